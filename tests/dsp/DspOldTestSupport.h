@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+#include "dsp/DspOldCascadeFilter.h"
+
+namespace DspOldTest {
+
+constexpr double kPi = 3.141592653589793;
+
+// Frequency response at `normFreq` cycles per sample measured from what the
+// filter does to an impulse (one channel), independent of Cascade::Response.
+inline std::complex<double> MeasuredResponse(DspOld::CascadeFilter& filter, double normFreq, size_t length = 16384)
+{
+    std::vector<double> impulse(length, 0.0);
+    impulse[0] = 1.0;
+    filter.Process(length, impulse.data(), 0);
+    std::complex<double> sum = 0.0;
+    for (size_t n = 0; n < length; ++n)
+        sum += impulse[n] * std::polar(1.0, -2.0 * kPi * normFreq * static_cast<double>(n));
+    return sum;
+}
+
+// The analog frequency at which a bilinear design prewarped to `normCenter`
+// shows its response at `normFreq`.
+inline double WarpedRatio(double normFreq, double normCenter)
+{
+    return std::tan(kPi * normFreq) / std::tan(kPi * normCenter);
+}
+
+} // namespace DspOldTest
