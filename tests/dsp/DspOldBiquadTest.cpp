@@ -20,10 +20,8 @@ using Complex = std::complex<double>;
 
 // The cookbook's analog prototypes; its digital designs are their prewarped
 // bilinear transforms, so |H(e^jw)| = |H(j tan(w/2) / tan(w0/2))|.
-double ShelfInverseQ(double A, double slope)
-{
-    return std::sqrt((A + 1.0 / A) * (1.0 / slope - 1.0) + 2.0);
-}
+using DspOldTest::AnalogHighShelf;
+using DspOldTest::ShelfInverseQ;
 
 double AnalogHighPass(double ratio, double q, double)
 {
@@ -44,14 +42,6 @@ double AnalogLowShelf(double ratio, double slope, double gainDb)
     const double k = std::sqrt(A) * ShelfInverseQ(A, slope);
     const Complex s(0.0, ratio);
     return std::abs(A * (s * s + k * s + A) / (A * s * s + k * s + 1.0));
-}
-
-double AnalogHighShelf(double ratio, double slope, double gainDb)
-{
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double k = std::sqrt(A) * ShelfInverseQ(A, slope);
-    const Complex s(0.0, ratio);
-    return std::abs(A * (A * s * s + k * s + 1.0) / (s * s + k * s + A));
 }
 
 enum class Design { HighPass, Peak, LowShelf, HighShelf };
