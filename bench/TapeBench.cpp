@@ -28,8 +28,19 @@ std::vector<double> NoiseBlock()
     return block;
 }
 
-void ReportPerSample(benchmark::State& state)
+// Runs blocks of noise through anything with Process(double*, int) and
+// reports the time per sample.
+template <class Block>
+void RunBlocks(benchmark::State& state, Block& processor)
 {
+    const std::vector<double> input = NoiseBlock();
+    std::vector<double> block(kBlock);
+    for (auto _ : state)
+    {
+        block = input;
+        processor.Process(block.data(), kBlock);
+        benchmark::DoNotOptimize(block.data());
+    }
     state.SetItemsProcessed(state.iterations() * kBlock);
     state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -40,17 +51,10 @@ void BM_TapeModel(benchmark::State& state)
 {
     Model model;
     model.SetSampleRate(kRate);
-    const std::vector<double> input = NoiseBlock();
-    std::vector<double> block(kBlock);
-    for (auto _ : state)
-    {
-        block = input;
-        model.Process(block.data(), kBlock);
-        benchmark::DoNotOptimize(block.data());
-    }
-    ReportPerSample(state);
+    RunBlocks(state, model);
 }
 
+// Set up as the plug-in runs it, desk hiss on.
 void BM_DeskChannel(benchmark::State& state)
 {
     MixerChannel channel;
@@ -61,15 +65,7 @@ void BM_DeskChannel(benchmark::State& state)
     channel.SetDriveDb(10.799999999999999);
     channel.SetHissLevel(3.162277660169027e-05);
     channel.SetNonlinearBypass(true);
-    const std::vector<double> input = NoiseBlock();
-    std::vector<double> block(kBlock);
-    for (auto _ : state)
-    {
-        block = input;
-        channel.Process(block.data(), kBlock);
-        benchmark::DoNotOptimize(block.data());
-    }
-    ReportPerSample(state);
+    RunBlocks(state, channel);
 }
 } // namespace
 

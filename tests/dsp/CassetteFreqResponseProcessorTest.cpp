@@ -1,13 +1,15 @@
 #include "dsp/CassetteFreqResponseProcessor.h"
+#include "tests/dsp/TapeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <thread>
 #include <vector>
+
+using tape_test::Noise;
 
 namespace
 {
@@ -24,16 +26,6 @@ std::vector<double> ReferenceHiss(size_t count, double level)
         b += a;
     }
     return values;
-}
-
-std::vector<double> Noise(size_t count, unsigned seed)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> fullScale(-1.0, 1.0);
-    std::vector<double> samples(count);
-    for (double& sample : samples)
-        sample = fullScale(random);
-    return samples;
 }
 
 // A stereo block of caller-owned channels.

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <numbers>
 #include <ostream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -159,14 +158,9 @@ TEST_P(CassetteModelTest, StaysFiniteAndBoundedAtEveryRate)
 {
     for (const int rate : kRates)
     {
-        std::mt19937 random(7);
-        std::uniform_real_distribution<double> fullScale(-1.0, 1.0);
-        std::vector<double> input(2 * static_cast<size_t>(rate));
-        for (size_t k = 0; k < input.size(); ++k)
-        {
-            const double nearNyquist = std::sin(std::numbers::pi * 0.998 * static_cast<double>(k));
-            input[k] = k < input.size() / 2 ? fullScale(random) : nearNyquist;
-        }
+        std::vector<double> input = Noise(2 * static_cast<size_t>(rate), 7);
+        for (size_t k = input.size() / 2; k < input.size(); ++k)
+            input[k] = std::sin(std::numbers::pi * 0.998 * static_cast<double>(k));
         const std::vector<double> output = GetParam().process(rate, input);
         const bool allFinite = std::all_of(output.begin(), output.end(), [](double y) { return std::isfinite(y); });
         ASSERT_TRUE(allFinite) << "rate " << rate;

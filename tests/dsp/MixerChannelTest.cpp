@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <memory>
 #include <numbers>
-#include <random>
 #include <vector>
 
 using namespace tape_test;
@@ -73,6 +72,17 @@ double DeskMagnitude(double d, double f, int rate, double sectionGain)
     return sectionGain * std::abs(response);
 }
 
+// A desk channel whose detune comes from a rand() value r with r % 20 ==
+// remainder, set up as the plug-in does.
+std::unique_ptr<MixerChannel> DeskChannel(int remainder, int rate, bool hiss)
+{
+    std::srand(SeedForRemainder(remainder));
+    auto channel = std::make_unique<MixerChannel>();
+    SetUpAsDesk(*channel, rate);
+    channel->SetHissEnabled(hiss);
+    return channel;
+}
+
 double Trim()
 {
     return std::pow(10.0, kTrimDb / 20.0);
@@ -82,16 +92,6 @@ std::vector<double> ImpulseResponse(MixerChannel& channel)
 {
     std::vector<double> samples = UnitImpulse(1 << 17);
     channel.Process(samples.data(), static_cast<int>(samples.size()));
-    return samples;
-}
-
-std::vector<double> Noise(size_t count, unsigned seed, double amplitude = 1.0)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> fullScale(-amplitude, amplitude);
-    std::vector<double> samples(count);
-    for (double& sample : samples)
-        sample = fullScale(random);
     return samples;
 }
 
@@ -107,11 +107,8 @@ TEST(MixerChannel, ResponseFollowsTheDetunedFirstOrderFilters)
     for (const DetuneCase detune : {DetuneCase{0, -0.09}, DetuneCase{9, 0.0}, DetuneCase{14, 0.05},
                                     DetuneCase{19, 0.10}})
     {
-        std::srand(SeedForRemainder(detune.remainder));
-        MixerChannel channel;
-        SetUpAsDesk(channel, 48000);
-        channel.SetHissEnabled(false);
-        const std::vector<double> impulseResponse = ImpulseResponse(channel);
+        const auto channel = DeskChannel(detune.remainder, 48000, false);
+        const std::vector<double> impulseResponse = ImpulseResponse(*channel);
         for (const double f : {20.0, 1000.0, 10000.0})
         {
             const double expected = DeskMagnitude(detune.detune, f, 48000, Trim() * kModeGain);
@@ -130,11 +127,8 @@ TEST(MixerChannel, PassBandGainIsTrimTimesTheModeGain)
     EXPECT_NEAR(passBandDb, 0.07, 0.001);
     for (const int remainder : {0, 19})
     {
-        std::srand(SeedForRemainder(remainder));
-        MixerChannel channel;
-        SetUpAsDesk(channel, 48000);
-        channel.SetHissEnabled(false);
-        const std::vector<double> impulseResponse = ImpulseResponse(channel);
+        const auto channel = DeskChannel(remainder, 48000, false);
+        const std::vector<double> impulseResponse = ImpulseResponse(*channel);
         double highestDb = -100.0;
         for (double f = 50.0; f <= 5000.0; f *= 1.25)
         {
@@ -160,13 +154,10 @@ TEST(MixerChannel, BypassedModesApplyTheirGain)
     for (const ModeCase mode : {ModeCase{0, trim}, ModeCase{1, trim * kModeGain}, ModeCase{2, trim},
                                 ModeCase{-1, 1.0}})
     {
-        std::srand(SeedForRemainder(9));
-        MixerChannel channel;
-        SetUpAsDesk(channel, 48000);
-        channel.SetMode(mode.mode);
-        channel.SetHissEnabled(false);
+        const auto channel = DeskChannel(9, 48000, false);
+        channel->SetMode(mode.mode);
         const double expected = DeskMagnitude(0.0, 1000.0, 48000, mode.sectionGain);
-        EXPECT_NEAR(MagnitudeAt(ImpulseResponse(channel), 1000.0, 48000), expected, 1e-9) << "mode " << mode.mode;
+        EXPECT_NEAR(MagnitudeAt(ImpulseResponse(*channel), 1000.0, 48000), expected, 1e-9) << "mode " << mode.mode;
     }
 }
 
@@ -190,32 +181,24 @@ TEST(MixerChannel, ConsecutiveChannelsTakeConsecutiveRandomValues)
 
 TEST(MixerChannel, ConstantInputDecaysToSilenceWithHissOff)
 {
-    std::srand(SeedForRemainder(0)); // lowest high-pass cut-off, slowest decay
-    MixerChannel channel;
-    SetUpAsDesk(channel, 48000);
-    channel.SetHissEnabled(false);
+    const auto channel = DeskChannel(0, 48000, false); // lowest high-pass cut-off, slowest decay
     std::vector<double> samples(2 * 48000, 0.5);
-    channel.Process(samples.data(), static_cast<int>(samples.size()));
+    channel->Process(samples.data(), static_cast<int>(samples.size()));
     EXPECT_LT(std::fabs(samples.back()), 1e-12);
 }
 
 // Equal detunes and equal blocks: both channels add the same hiss sequence.
 TEST(MixerChannel, StereoHissIsIdenticalForEqualDetunes)
 {
-    const unsigned seed = SeedForRemainder(4);
-    std::srand(seed);
-    MixerChannel left;
-    std::srand(seed);
-    MixerChannel right;
-    SetUpAsDesk(left, 48000);
-    SetUpAsDesk(right, 48000);
+    const auto left = DeskChannel(4, 48000, true);
+    const auto right = DeskChannel(4, 48000, true);
     bool anyHiss = false;
     for (const int n : {64, 1, 300})
     {
         std::vector<double> leftBlock(static_cast<size_t>(n), 0.0);
         std::vector<double> rightBlock(static_cast<size_t>(n), 0.0);
-        left.Process(leftBlock.data(), n);
-        right.Process(rightBlock.data(), n);
+        left->Process(leftBlock.data(), n);
+        right->Process(rightBlock.data(), n);
         EXPECT_EQ(leftBlock, rightBlock);
         for (const double sample : leftBlock)
             anyHiss = anyHiss || std::fabs(sample) > 1e-7;
@@ -227,26 +210,19 @@ TEST(MixerChannel, StereoHissIsIdenticalForEqualDetunes)
 // adds the values a channel that never paused adds first.
 TEST(MixerChannel, HissOffHoldsTheSequence)
 {
-    const unsigned seed = SeedForRemainder(9);
-    std::srand(seed);
-    MixerChannel paused;
-    std::srand(seed);
-    MixerChannel fresh;
-    SetUpAsDesk(paused, 48000);
-    SetUpAsDesk(fresh, 48000);
-
-    paused.SetHissEnabled(false);
+    const auto paused = DeskChannel(9, 48000, false);
+    const auto fresh = DeskChannel(9, 48000, true);
     std::vector<double> silence(4096, 0.0);
-    paused.Process(silence.data(), static_cast<int>(silence.size()));
+    paused->Process(silence.data(), static_cast<int>(silence.size()));
     EXPECT_LT(std::fabs(silence.back()), 1e-15);
 
     // The paused channel's filters have settled on its denormal offsets; the
     // fresh one's start from zero, so they agree to far below the hiss.
-    paused.SetHissEnabled(true);
+    paused->SetHissEnabled(true);
     std::vector<double> resumed(256, 0.0);
     std::vector<double> first(256, 0.0);
-    paused.Process(resumed.data(), 256);
-    fresh.Process(first.data(), 256);
+    paused->Process(resumed.data(), 256);
+    fresh->Process(first.data(), 256);
     for (size_t k = 0; k < first.size(); ++k)
         EXPECT_NEAR(resumed[k], first[k], 1e-15);
 }
@@ -256,26 +232,20 @@ TEST(MixerChannel, RedesignKeepsTheFilterHistories)
     const std::vector<double> first = Noise(1024, 1);
     const std::vector<double> second = Noise(1024, 2);
     auto run = [&](int firstRate, int secondRate, bool processFirst) {
-        std::srand(SeedForRemainder(9));
-        MixerChannel channel;
-        SetUpAsDesk(channel, firstRate);
-        channel.SetHissEnabled(false);
+        const auto channel = DeskChannel(9, firstRate, false);
         std::vector<double> block = first;
         if (processFirst)
-            channel.Process(block.data(), static_cast<int>(block.size()));
-        SetUpAsDesk(channel, secondRate);
+            channel->Process(block.data(), static_cast<int>(block.size()));
+        SetUpAsDesk(*channel, secondRate);
         block = second;
-        channel.Process(block.data(), static_cast<int>(block.size()));
+        channel->Process(block.data(), static_cast<int>(block.size()));
         return block;
     };
-    std::srand(SeedForRemainder(9));
-    MixerChannel uninterrupted;
-    SetUpAsDesk(uninterrupted, 48000);
-    uninterrupted.SetHissEnabled(false);
+    const auto uninterrupted = DeskChannel(9, 48000, false);
     std::vector<double> expected = first;
-    uninterrupted.Process(expected.data(), static_cast<int>(expected.size()));
+    uninterrupted->Process(expected.data(), static_cast<int>(expected.size()));
     expected = second;
-    uninterrupted.Process(expected.data(), static_cast<int>(expected.size()));
+    uninterrupted->Process(expected.data(), static_cast<int>(expected.size()));
 
     EXPECT_EQ(run(48000, 48000, true), expected);
     EXPECT_NE(run(44100, 48000, true)[0], run(48000, 48000, false)[0]);
@@ -287,11 +257,9 @@ TEST(MixerChannel, StaysFiniteAndBoundedAtLowRates)
 {
     for (const int rate : {8000, 11025, 22050})
     {
-        std::srand(SeedForRemainder(19));
-        MixerChannel channel;
-        SetUpAsDesk(channel, rate);
+        const auto channel = DeskChannel(19, rate, true);
         std::vector<double> samples = Noise(4 * static_cast<size_t>(rate), 3);
-        channel.Process(samples.data(), static_cast<int>(samples.size()));
+        channel->Process(samples.data(), static_cast<int>(samples.size()));
         double peak = 0.0;
         for (const double sample : samples)
         {
@@ -307,13 +275,11 @@ TEST(MixerChannel, UnbypassedModesClipToFullScale)
 {
     for (const int mode : {0, 1})
     {
-        std::srand(SeedForRemainder(9));
-        MixerChannel channel;
-        SetUpAsDesk(channel, 48000);
-        channel.SetMode(mode);
-        channel.SetNonlinearBypass(false);
+        const auto channel = DeskChannel(9, 48000, true);
+        channel->SetMode(mode);
+        channel->SetNonlinearBypass(false);
         std::vector<double> samples = Noise(48000, 4, 20.0);
-        channel.Process(samples.data(), static_cast<int>(samples.size()));
+        channel->Process(samples.data(), static_cast<int>(samples.size()));
         double peak = 0.0;
         for (const double sample : samples)
             peak = std::max(peak, std::fabs(sample));
@@ -324,12 +290,10 @@ TEST(MixerChannel, UnbypassedModesClipToFullScale)
 
 TEST(MixerChannel, EmptyBlockChangesNothing)
 {
-    std::srand(SeedForRemainder(9));
-    MixerChannel channel;
-    SetUpAsDesk(channel, 48000);
+    const auto channel = DeskChannel(9, 48000, true);
     double sample = 0.75;
-    channel.Process(&sample, 0);
-    channel.Process(&sample, -3);
+    channel->Process(&sample, 0);
+    channel->Process(&sample, -3);
     EXPECT_EQ(sample, 0.75);
 }
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <complex>
+#include <random>
 #include <vector>
 
 namespace tape_test
@@ -61,6 +62,16 @@ inline std::vector<double> UnitImpulse(size_t length)
 {
     std::vector<double> samples(length, 0.0);
     samples[0] = 1.0;
+    return samples;
+}
+// Uniform noise in [-amplitude, amplitude), the same for the same seed.
+inline std::vector<double> Noise(size_t count, unsigned seed, double amplitude = 1.0)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> level(-amplitude, amplitude);
+    std::vector<double> samples(count);
+    for (double& sample : samples)
+        sample = level(random);
     return samples;
 }
 } // namespace tape_test
