@@ -1,7 +1,10 @@
 // Cost of one saturator block: 512 stereo frames with the plug-in's settings
 // (erf curve, emphasis on) and each curve without emphasis. Read the
 // "per_sample" counter (time per sample and channel) beside the block time.
+// BM_SaturatorPluginStereo runs the plug-in's exact set-up at 192 kHz and
+// reports time per stereo frame and the multiple of real time.
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -46,5 +49,36 @@ BENCHMARK(BM_SaturatorBlock)
     ->Args({kCurveSine, 0})
     ->Args({kCurveAlgebraic, 0})
     ->Args({kCurveErf, 0});
+
+void BM_SaturatorPluginStereo(benchmark::State& state)
+{
+    constexpr int kRate = 192000;
+    Saturator saturator;
+    saturator.SetSampleRate(kRate);
+    saturator.SetCurve(kCurveErf);
+    saturator.SetEmphasis(true);
+    saturator.SetDriveDb(0.0);
+    saturator.SetChannels(kChannels);
+    // Noise up to -1 dBFS reaches all three ranges of erf's evaluation.
+    std::mt19937 random(1);
+    std::uniform_real_distribution<double> level(-0.9, 0.9);
+    std::vector<double> input(kFrames);
+    for (double& sample : input)
+        sample = level(random);
+    std::vector<double> left(kFrames);
+    std::vector<double> right(kFrames);
+    double* channels[kChannels] = {left.data(), right.data()};
+    for (auto _ : state) {
+        left = input;
+        right = input;
+        saturator.Process(channels, kFrames);
+        benchmark::ClobberMemory();
+    }
+    state.counters["per_frame"] = benchmark::Counter(
+        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kFrames) / kRate,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_SaturatorPluginStereo);
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "dsp/CassetteFreqResponseProcessor.h"
 #include "dsp/CassetteType1HighSpeed.h"
 #include "dsp/CassetteType1LowSpeed.h"
 #include "dsp/CassetteType2HighSpeed.h"
@@ -12,7 +13,8 @@
 #include <vector>
 
 // Cost per sample of one channel of each tape model and of a desk channel at
-// 192 kHz (48 kHz at 4x oversampling), in 512-sample blocks of noise.
+// 192 kHz (48 kHz at 4x oversampling), in 512-sample blocks of noise; and of
+// the whole stereo tape processor per frame, as the plug-in runs it.
 namespace
 {
 constexpr int kRate = 192000;
@@ -67,6 +69,32 @@ void BM_DeskChannel(benchmark::State& state)
     channel.SetNonlinearBypass(true);
     RunBlocks(state, channel);
 }
+
+// Both channels of one tape selection with hiss on (the plug-in's default),
+// per stereo frame and as a multiple of real time at 192 kHz.
+void BM_TapeProcessorStereo(benchmark::State& state)
+{
+    CassetteFreqResponseProcessor processor;
+    processor.SetSampleRate(kRate);
+    processor.SetChannels(2);
+    processor.SelectTape(static_cast<int>(state.range(0)), state.range(1) != 0);
+    const std::vector<double> input = NoiseBlock();
+    std::vector<double> left(kBlock);
+    std::vector<double> right(kBlock);
+    double* channels[] = {left.data(), right.data()};
+    for (auto _ : state)
+    {
+        left = input;
+        right = input;
+        processor.Process(channels, kBlock);
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    state.counters["per_frame"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kBlock) / kRate,
+                                                      benchmark::Counter::kIsIterationInvariantRate);
+}
 } // namespace
 
 BENCHMARK(BM_TapeModel<CassetteType1LowSpeed>);
@@ -76,3 +104,11 @@ BENCHMARK(BM_TapeModel<CassetteType2HighSpeed>);
 BENCHMARK(BM_TapeModel<CassetteType4LowSpeed>);
 BENCHMARK(BM_TapeModel<CassetteType4HighSpeed>);
 BENCHMARK(BM_DeskChannel);
+BENCHMARK(BM_TapeProcessorStereo)
+    ->ArgNames({"type", "high"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Args({2, 0})
+    ->Args({2, 1});

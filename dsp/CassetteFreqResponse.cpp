@@ -17,6 +17,20 @@ double CassetteFreqResponse::StageFrequency(double hz, double rate)
     return std::min(hz / std::max(rate, 1.0), kHighestStageFrequency);
 }
 
+void CassetteFreqResponse::Process(double* samples, int n)
+{
+    if (n > 0)
+        stageChain.Process(samples, static_cast<size_t>(n));
+}
+
+void CassetteFreqResponse::ProcessPair(CassetteFreqResponse& left, CassetteFreqResponse& right, double* leftSamples,
+                                       double* rightSamples, int n)
+{
+    if (n > 0)
+        DspOld::CascadeChain::ProcessPair(left.stageChain, right.stageChain, leftSamples, rightSamples,
+                                          static_cast<size_t>(n));
+}
+
 void CassetteFreqResponse::DesignButterworth(DspOld::PoleFilter& filter, int order, double normalisedCutoff)
 {
     DspOld::Spec spec;

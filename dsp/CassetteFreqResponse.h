@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DspOldCascadeChain.h"
+
 namespace DspOld
 {
 class PoleFilter;
@@ -19,7 +21,12 @@ public:
     // Designs every stage for rate and sets the model's hiss level.
     virtual void SetSampleRate(int rate) = 0;
     // Filters one channel block in place through the stages in order.
-    virtual void Process(double* samples, int n) = 0;
+    virtual void Process(double* samples, int n);
+    // Filters a left block through `left` and a right block through `right`
+    // in one pass, with the same result as left.Process and right.Process.
+    // Both are models of the same class.
+    static void ProcessPair(CassetteFreqResponse& left, CassetteFreqResponse& right, double* leftSamples,
+                            double* rightSamples, int n);
     // Linear peak amplitude of the model's hiss; 0 until the first design.
     double GetHissLevel() const { return hissLevel; }
 
@@ -34,4 +41,7 @@ protected:
     static void DesignButterworth(DspOld::PoleFilter& filter, int order, double normalisedCutoff);
 
     double hissLevel = 0.0;
+    // The model's stages in processing order; each model fills it in its
+    // constructor.
+    DspOld::CascadeChain stageChain;
 };

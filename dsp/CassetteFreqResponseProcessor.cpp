@@ -50,11 +50,15 @@ void CassetteFreqResponseProcessor::Process(double** channels, int n)
     if (selection == kNoSelection || n <= 0)
         return;
     const bool addHiss = hissEnabled.load();
+    auto& selected = models[selection];
+    // The channels' filters are independent of each other and of the hiss, so
+    // a stereo block filters both channels in one pass before the hiss.
+    if (channelCount == 2)
+        CassetteFreqResponse::ProcessPair(*selected[0], *selected[1], channels[0], channels[1], n);
+    else if (channelCount == 1)
+        selected[0]->Process(channels[0], n);
+    if (!addHiss)
+        return;
     for (int channel = 0; channel < channelCount; ++channel)
-    {
-        CassetteFreqResponse& model = *models[selection][channel];
-        model.Process(channels[channel], n);
-        if (addHiss)
-            hiss.AddHiss(channels[channel], n, model.GetHissLevel());
-    }
+        hiss.AddHiss(channels[channel], n, selected[channel]->GetHissLevel());
 }

@@ -1,5 +1,10 @@
 #include "dsp/CassetteType1HighSpeed.h"
 
+CassetteType1HighSpeed::CassetteType1HighSpeed()
+{
+    stageChain = DspOld::CascadeChain(&highPass20Hz, &peak33Hz, &peak125Hz, &lowPass5100Hz);
+}
+
 void CassetteType1HighSpeed::SetSampleRate(int rate)
 {
     const double fs = rate;
@@ -8,13 +13,4 @@ void CassetteType1HighSpeed::SetSampleRate(int rate)
     peak125Hz.Setup(StageFrequency(125.0, fs), 1.2, 1.5);
     DesignButterworth(lowPass5100Hz, 1, StageFrequency(5100.0, fs));
     hissLevel = 0.00158489; // -56 dB
-}
-
-void CassetteType1HighSpeed::Process(double* samples, int n)
-{
-    const auto frames = static_cast<size_t>(n);
-    highPass20Hz.Process(frames, samples, 0);
-    peak33Hz.Process(frames, samples, 0);
-    peak125Hz.Process(frames, samples, 0);
-    lowPass5100Hz.Process(frames, samples, 0);
 }

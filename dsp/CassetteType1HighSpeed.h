@@ -10,8 +10,9 @@
 class CassetteType1HighSpeed : public CassetteFreqResponse
 {
 public:
+    CassetteType1HighSpeed();
+
     void SetSampleRate(int rate) override;
-    void Process(double* samples, int n) override;
 
 private:
     DspOld::BiquadHighPass<1> highPass20Hz;

@@ -1,5 +1,10 @@
 #include "dsp/CassetteType1LowSpeed.h"
 
+CassetteType1LowSpeed::CassetteType1LowSpeed()
+{
+    stageChain = DspOld::CascadeChain(&highPass30Hz, &peak61Hz, &peak250Hz, &lowPass5000Hz, &lowPass12000Hz);
+}
+
 void CassetteType1LowSpeed::SetSampleRate(int rate)
 {
     const double fs = rate;
@@ -9,14 +14,4 @@ void CassetteType1LowSpeed::SetSampleRate(int rate)
     DesignButterworth(lowPass5000Hz, 1, StageFrequency(5000.0, fs));
     DesignButterworth(lowPass12000Hz, 4, StageFrequency(12000.0, fs));
     hissLevel = 0.00158489; // -56 dB
-}
-
-void CassetteType1LowSpeed::Process(double* samples, int n)
-{
-    const auto frames = static_cast<size_t>(n);
-    highPass30Hz.Process(frames, samples, 0);
-    peak61Hz.Process(frames, samples, 0);
-    peak250Hz.Process(frames, samples, 0);
-    lowPass5000Hz.Process(frames, samples, 0);
-    lowPass12000Hz.Process(frames, samples, 0);
 }

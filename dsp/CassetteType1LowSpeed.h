@@ -10,8 +10,9 @@
 class CassetteType1LowSpeed : public CassetteFreqResponse
 {
 public:
+    CassetteType1LowSpeed();
+
     void SetSampleRate(int rate) override;
-    void Process(double* samples, int n) override;
 
 private:
     DspOld::BiquadHighPass<1> highPass30Hz;

@@ -8,6 +8,7 @@ CassetteType2HighSpeed::CassetteType2HighSpeed()
 CassetteType2HighSpeed::CassetteType2HighSpeed(double modelHissLevel)
     : modelHissLevel(modelHissLevel)
 {
+    stageChain = DspOld::CascadeChain(&peak33Hz, &peak125Hz, &peak12000Hz);
 }
 
 void CassetteType2HighSpeed::SetSampleRate(int rate)
@@ -17,12 +18,4 @@ void CassetteType2HighSpeed::SetSampleRate(int rate)
     peak125Hz.Setup(StageFrequency(125.0, fs), 1.2, 1.5);
     peak12000Hz.Setup(StageFrequency(12000.0, fs), 1.0, 0.7);
     hissLevel = modelHissLevel;
-}
-
-void CassetteType2HighSpeed::Process(double* samples, int n)
-{
-    const auto frames = static_cast<size_t>(n);
-    peak33Hz.Process(frames, samples, 0);
-    peak125Hz.Process(frames, samples, 0);
-    peak12000Hz.Process(frames, samples, 0);
 }

@@ -12,7 +12,6 @@ public:
     CassetteType2HighSpeed();
 
     void SetSampleRate(int rate) override;
-    void Process(double* samples, int n) override;
 
 protected:
     explicit CassetteType2HighSpeed(double modelHissLevel);

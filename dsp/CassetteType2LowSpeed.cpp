@@ -8,6 +8,7 @@ CassetteType2LowSpeed::CassetteType2LowSpeed()
 CassetteType2LowSpeed::CassetteType2LowSpeed(const Voicing& voicing)
     : voicing(voicing)
 {
+    stageChain = DspOld::CascadeChain(&highPass40Hz, &peak61Hz, &presencePeak8000Hz, &lowPass);
 }
 
 void CassetteType2LowSpeed::SetSampleRate(int rate)
@@ -18,13 +19,4 @@ void CassetteType2LowSpeed::SetSampleRate(int rate)
     presencePeak8000Hz.Setup(StageFrequency(8000.0, fs), voicing.presenceGainDb, voicing.presenceQ);
     DesignButterworth(lowPass, 2, StageFrequency(voicing.lowPassHz, fs));
     hissLevel = voicing.hissLevel;
-}
-
-void CassetteType2LowSpeed::Process(double* samples, int n)
-{
-    const auto frames = static_cast<size_t>(n);
-    highPass40Hz.Process(frames, samples, 0);
-    peak61Hz.Process(frames, samples, 0);
-    presencePeak8000Hz.Process(frames, samples, 0);
-    lowPass.Process(frames, samples, 0);
 }

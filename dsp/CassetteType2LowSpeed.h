@@ -14,7 +14,6 @@ public:
     CassetteType2LowSpeed();
 
     void SetSampleRate(int rate) override;
-    void Process(double* samples, int n) override;
 
 protected:
     // What sets one low-speed formulation of this structure apart.

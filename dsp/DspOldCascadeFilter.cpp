@@ -3,17 +3,14 @@
 #include <algorithm>
 
 #include "dsp/DspOldCpuFeatures.h"
+#include "dsp/DspOldStageRecursion.h"
 
 namespace DspOld {
 
 namespace {
 
-// Added to every intermediate value so that silence settles far above the
-// subnormal range instead of decaying into it.
-constexpr double kDenormalOffset = 1e-25;
 // The gliding path adds this to its input as well.
 constexpr double kGlideInputOffset = 1e-18;
-constexpr int kHistoryBlockSize = 4;
 
 } // namespace
 
@@ -34,19 +31,12 @@ void CascadeFilter::ProcessChannels(size_t frames, double* samples, int skip)
     const ptrdiff_t stride = numChannels + skip;
     for (int c = 0; c < numChannels; ++c) {
         for (int s = 0; s < numStages; ++s) {
-            const Stage& stage = stages[s];
-            double* block = history + (c * maxStages + s) * kHistoryBlockSize;
-            double w1 = block[0];
-            double w2 = block[1];
+            double* block = HistoryBlock(c, s);
+            StageRecursion<double> stage(stages[s], block);
             double* sample = samples + c;
-            for (size_t i = 0; i < frames; ++i, sample += stride) {
-                const double w0 = ((*sample + stage.fb1 * w1) + stage.fb2 * w2) + kDenormalOffset;
-                *sample = (stage.ff0 * w0 + stage.ff1 * w1) + stage.ff2 * w2;
-                w2 = w1;
-                w1 = w0;
-            }
-            block[0] = w1;
-            block[1] = w2;
+            for (size_t i = 0; i < frames; ++i, sample += stride)
+                *sample = stage.Step(*sample);
+            stage.Store(block);
         }
     }
 }
@@ -64,8 +54,8 @@ void CascadeFilter::ProcessGlidingPair(size_t frames, double* samples)
             coeff[k] = stage.ramp[k];
             step[k] = (target[k] - coeff[k]) / static_cast<double>(frames);
         }
-        double* left = history + s * kHistoryBlockSize;
-        double* right = history + (maxStages + s) * kHistoryBlockSize;
+        double* left = HistoryBlock(0, s);
+        double* right = HistoryBlock(1, s);
         double w1[2] = {left[0], right[0]};
         double w2[2] = {left[1], right[1]};
         double* frame = samples;

@@ -22,10 +22,18 @@ public:
     // call.
     void Process(size_t frames, double* samples, int skip);
 
+    // The history block (w1, w2, unused, unused) of one channel and stage.
+    double* HistoryBlock(int channel, int stage) const
+    {
+        return history + (channel * maxStages + stage) * kHistoryBlockSize;
+    }
+
     int numChannels = 0;
     double* history = nullptr;
 
 private:
+    static constexpr int kHistoryBlockSize = 4;
+
     void ProcessChannels(size_t frames, double* samples, int skip);
     void ProcessGlidingPair(size_t frames, double* samples);
 };

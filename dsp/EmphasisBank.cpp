@@ -13,11 +13,11 @@ void EmphasisBank::SetSampleRate(int rate)
 
 void EmphasisBank::ProcessClipped(double* samples, int n)
 {
+    if (n <= 0)
+        return;
     const auto frames = static_cast<size_t>(n);
-    preEmphasis1.Process(frames, samples, 0);
-    preEmphasis2.Process(frames, samples, 0);
+    preEmphasis.Process(samples, frames);
     for (int k = 0; k < n; ++k)
         samples[k] = DeskHardClip(DeskSoftClip(samples[k]));
-    deEmphasis1.Process(frames, samples, 0);
-    deEmphasis2.Process(frames, samples, 0);
+    deEmphasis.Process(samples, frames);
 }

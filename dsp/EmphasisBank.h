@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DspOldBiquadLowShelf.h"
+#include "dsp/DspOldCascadeChain.h"
 
 // Low-frequency pre-emphasis and matching de-emphasis around the desk's soft
 // clip, so the lows drive the clip harder than the highs.
@@ -16,4 +17,7 @@ private:
     DspOld::BiquadLowShelf<1> preEmphasis2;
     DspOld::BiquadLowShelf<1> deEmphasis1;
     DspOld::BiquadLowShelf<1> deEmphasis2;
+    // Each pair of shelves runs per sample in one pass.
+    DspOld::CascadeChain preEmphasis{&preEmphasis1, &preEmphasis2};
+    DspOld::CascadeChain deEmphasis{&deEmphasis1, &deEmphasis2};
 };

@@ -2,12 +2,6 @@
 
 #include <cmath>
 
-namespace
-{
-// Keeps the state out of the subnormal range on silence.
-constexpr double kDenormalOffset = 1e-23;
-} // namespace
-
 double FirstOrderFilter::PoleFor(double cutoffHz, int rate)
 {
     const float normalised = static_cast<float>(cutoffHz) / static_cast<float>(rate);
@@ -28,20 +22,4 @@ void FirstOrderFilter::SetLowPass(double cutoffHz, int rate)
     b0 = 1.0 - a;
     b1 = 0.0;
     a1 = a;
-}
-
-void FirstOrderFilter::Process(double* samples, int n)
-{
-    double xPrevious = x1;
-    double yPrevious = y1;
-    for (int k = 0; k < n; ++k)
-    {
-        const double x = samples[k] + kDenormalOffset;
-        const double y = (b0 * x + b1 * xPrevious) + a1 * yPrevious;
-        xPrevious = x;
-        yPrevious = y;
-        samples[k] = y;
-    }
-    x1 = xPrevious;
-    y1 = yPrevious;
 }

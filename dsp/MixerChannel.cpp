@@ -83,55 +83,76 @@ void MixerChannel::Process(double* samples, int n)
 {
     if (n <= 0)
         return;
-    const double inverseDrive = 1.0 / driveGain;
-    for (int k = 0; k < n; ++k)
-        samples[k] *= inverseDrive;
-    preHighPass.Process(samples, n);
-    ApplyModeSection(samples, n);
-    if (hissEnabled.load())
-        hiss.AddHiss(samples, n, hissLevel);
-    postHighPass.Process(samples, n);
-    lowPass.Process(samples, n);
-    for (int k = 0; k < n; ++k)
-        samples[k] *= driveGain;
-    if (!nonlinearBypass)
-    {
-        for (int k = 0; k < n; ++k)
-            samples[k] = DeskHardClip(samples[k]);
-    }
-}
-
-void MixerChannel::ApplyModeSection(double* samples, int n)
-{
+    const double trimGain = trim;
     switch (mode)
     {
     case kMixerModeSoftClip:
-    case kMixerModeTableShaper:
-    {
-        // The table shaper's curves are not built, so mode 2 keeps its trim only.
-        const bool curve = mode == kMixerModeSoftClip && !nonlinearBypass;
-        for (int k = 0; k < n; ++k)
-        {
-            const double x = samples[k] * trim;
-            samples[k] = curve ? DeskLimitedSoftClip(x) : x;
-        }
-        break;
-    }
-    case kMixerModeEmphasisedDrive:
         if (!nonlinearBypass)
-            emphasisBank.ProcessClipped(samples, n);
-        for (int k = 0; k < n; ++k)
         {
-            double x = samples[k] * trim;
-            if (!nonlinearBypass)
-            {
-                const double g = DeskLimitedSoftClip(0.5 * x + 0.5);
-                x = g + g - 1.0 + kEmphasisedDriveOffset;
-            }
-            samples[k] = x * kEmphasisedDriveGain;
+            RunSteps<true, true>(samples, n, [trimGain](double x) { return DeskLimitedSoftClip(x * trimGain); });
+            break;
         }
+        [[fallthrough]];
+    // The table shaper's curves are not built, so mode 2 keeps its trim only.
+    case kMixerModeTableShaper:
+        RunSteps<true, true>(samples, n, [trimGain](double x) { return x * trimGain; });
+        break;
+    case kMixerModeEmphasisedDrive:
+        if (nonlinearBypass)
+        {
+            RunSteps<true, true>(samples, n, [trimGain](double x) { return (x * trimGain) * kEmphasisedDriveGain; });
+            break;
+        }
+        // The emphasis bank filters the whole block between the DC blocker
+        // and the curve.
+        RunSteps<true, false>(samples, n, [](double x) { return x; });
+        emphasisBank.ProcessClipped(samples, n);
+        RunSteps<false, true>(samples, n, [trimGain](double x) {
+            const double g = DeskLimitedSoftClip(0.5 * (x * trimGain) + 0.5);
+            return ((g + g - 1.0) + kEmphasisedDriveOffset) * kEmphasisedDriveGain;
+        });
         break;
     default:
+        RunSteps<true, true>(samples, n, [](double x) { return x; });
         break;
     }
+}
+
+// All steps of the channel per sample, with every filter history and the
+// hiss words in registers: `Front` runs the entry drive and the DC blocker,
+// `section` the mode's trim and curve, `Back` the hiss, the band limits, the
+// exit drive and the output clip. Each step sees the same values in the same
+// order as it would running over the whole block on its own.
+template <bool Front, bool Back, class Section>
+void MixerChannel::RunSteps(double* samples, int n, Section section)
+{
+    const double inverseDrive = 1.0 / driveGain;
+    const double exitDrive = driveGain;
+    const bool addHiss = Back && hissEnabled.load();
+    const double hissScale = hiss.ValueScale(hissLevel);
+    const bool clip = !nonlinearBypass;
+    FirstOrderFilter pre = preHighPass;
+    FirstOrderFilter post = postHighPass;
+    FirstOrderFilter low = lowPass;
+    HissNoiseGenerator noise = hiss;
+    for (int k = 0; k < n; ++k)
+    {
+        double x = samples[k];
+        if constexpr (Front)
+            x = pre.Step(x * inverseDrive);
+        x = section(x);
+        if constexpr (Back)
+        {
+            if (addHiss)
+                x += noise.NextValue(hissScale);
+            x = low.Step(post.Step(x)) * exitDrive;
+            if (clip)
+                x = DeskHardClip(x);
+        }
+        samples[k] = x;
+    }
+    preHighPass = pre;
+    postHighPass = post;
+    lowPass = low;
+    hiss = noise;
 }

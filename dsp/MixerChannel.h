@@ -40,7 +40,8 @@ public:
 
 private:
     void UpdateDriveGain();
-    void ApplyModeSection(double* samples, int n);
+    template <bool Front, bool Back, class Section>
+    void RunSteps(double* samples, int n, Section section);
 
     int mode = kMixerModeSoftClip;
     int rate = 44100;
