@@ -87,6 +87,74 @@ TEST(CassetteFreqResponseProcessor, EachSelectionAddsItsModelsHiss)
     }
 }
 
+// Block lengths that line up with nothing.
+constexpr size_t kBlocks[] = {1, 7, 64, 512, 333, 100};
+
+// The model run alone over the same blocks.
+template <class Model>
+std::vector<double> ModelAlone(int rate, std::vector<double> samples)
+{
+    Model model;
+    model.SetSampleRate(rate);
+    size_t start = 0;
+    for (const size_t n : kBlocks)
+    {
+        model.Process(samples.data() + start, static_cast<int>(n));
+        start += n;
+    }
+    return samples;
+}
+
+struct StereoCase
+{
+    int tapeType;
+    bool highSpeed;
+    double hissLevel;
+    std::vector<double> (*modelAlone)(int rate, std::vector<double> samples);
+};
+
+// A stereo block filters both channels in one pass; each channel still gets
+// bit for bit its model's output alone, plus its stretch of the hiss.
+TEST(CassetteFreqResponseProcessor, StereoBlocksAreEachModelAlonePlusItsHiss)
+{
+    const StereoCase cases[] = {
+        {0, false, 0.00158489, &ModelAlone<CassetteType1LowSpeed>},
+        {0, true, 0.00158489, &ModelAlone<CassetteType1HighSpeed>},
+        {1, false, 0.00158489, &ModelAlone<CassetteType2LowSpeed>},
+        {1, true, 0.00562341, &ModelAlone<CassetteType2HighSpeed>},
+        {2, false, 0.01, &ModelAlone<CassetteType4LowSpeed>},
+        {2, true, 0.01, &ModelAlone<CassetteType4HighSpeed>},
+    };
+    size_t total = 0;
+    for (const size_t n : kBlocks)
+        total += n;
+    constexpr int kRate = 192000;
+    for (const StereoCase& c : cases)
+    {
+        CassetteFreqResponseProcessor processor;
+        processor.SetSampleRate(kRate);
+        processor.SelectTape(c.tapeType, c.highSpeed);
+        StereoBlock stereo(Noise(total, 1), Noise(total, 2));
+        const std::vector<double> hiss = ReferenceHiss(2 * total, c.hissLevel);
+        std::vector<double> left = c.modelAlone(kRate, stereo.left);
+        std::vector<double> right = c.modelAlone(kRate, stereo.right);
+        size_t start = 0;
+        for (const size_t n : kBlocks)
+        {
+            double* channels[] = {stereo.left.data() + start, stereo.right.data() + start};
+            processor.Process(channels, static_cast<int>(n));
+            for (size_t k = 0; k < n; ++k)
+            {
+                left[start + k] += hiss[2 * start + k];
+                right[start + k] += hiss[2 * start + n + k];
+            }
+            start += n;
+        }
+        EXPECT_TRUE(DspOldTest::SameBits(stereo.left, left)) << "type " << c.tapeType << ", high " << c.highSpeed;
+        EXPECT_TRUE(DspOldTest::SameBits(stereo.right, right)) << "type " << c.tapeType << ", high " << c.highSpeed;
+    }
+}
+
 struct AdvanceCase
 {
     int channels;

@@ -4,12 +4,17 @@
 #include "dsp/CassetteType2LowSpeed.h"
 #include "dsp/CassetteType4HighSpeed.h"
 #include "dsp/CassetteType4LowSpeed.h"
+#include "dsp/DspOldBiquadHighPass.h"
+#include "dsp/DspOldBiquadPeak.h"
+#include "dsp/DspOldButterHighPass.h"
+#include "dsp/DspOldButterLowPass.h"
 #include "tests/dsp/TapeTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <numbers>
 #include <ostream>
 #include <string>
@@ -64,6 +69,30 @@ std::vector<double> Processed(int rate, std::vector<double> samples)
     return samples;
 }
 
+// Block lengths that line up with nothing.
+constexpr size_t kBlocks[] = {1, 7, 64, 512, 333, 0, 100};
+
+// Runs the blocks through a model (mono), or through a left and a right
+// model of the class as a stereo pair.
+template <class Model>
+void ProcessBlocks(int rate, std::vector<double>& left, std::vector<double>* right)
+{
+    Model leftModel;
+    Model rightModel;
+    leftModel.SetSampleRate(rate);
+    rightModel.SetSampleRate(rate);
+    size_t start = 0;
+    for (const size_t n : kBlocks)
+    {
+        if (right)
+            CassetteFreqResponse::ProcessPair(leftModel, rightModel, left.data() + start, right->data() + start,
+                                              static_cast<int>(n));
+        else
+            leftModel.Process(left.data() + start, static_cast<int>(n));
+        start += n;
+    }
+}
+
 template <class Model>
 double HissLevelAfterDesign()
 {
@@ -77,6 +106,7 @@ struct ModelCase
 {
     std::string name;
     std::vector<double> (*process)(int rate, std::vector<double> samples);
+    void (*processBlocks)(int rate, std::vector<double>& left, std::vector<double>* right);
     double (*hissLevel)();
     std::vector<StageCase> stages;
     double expectedHissLevel;
@@ -86,23 +116,29 @@ const std::vector<ModelCase>& Models()
 {
     using enum StageKind;
     static const std::vector<ModelCase> models = {
-        {"Type1LowSpeed", &Processed<CassetteType1LowSpeed>, &HissLevelAfterDesign<CassetteType1LowSpeed>,
+        {"Type1LowSpeed", &Processed<CassetteType1LowSpeed>, &ProcessBlocks<CassetteType1LowSpeed>,
+         &HissLevelAfterDesign<CassetteType1LowSpeed>,
          {{RbjHighPass, 30, 0, 0.7}, {Peak, 61, 3.2, 1.5}, {Peak, 250, 2, 0.2}, {ButterLowPass, 5000, 0, 1},
           {ButterLowPass, 12000, 0, 4}},
          0.00158489},
-        {"Type1HighSpeed", &Processed<CassetteType1HighSpeed>, &HissLevelAfterDesign<CassetteType1HighSpeed>,
+        {"Type1HighSpeed", &Processed<CassetteType1HighSpeed>, &ProcessBlocks<CassetteType1HighSpeed>,
+         &HissLevelAfterDesign<CassetteType1HighSpeed>,
          {{RbjHighPass, 20, 0, 0.7}, {Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {ButterLowPass, 5100, 0, 1}},
          0.00158489},
-        {"Type2LowSpeed", &Processed<CassetteType2LowSpeed>, &HissLevelAfterDesign<CassetteType2LowSpeed>,
+        {"Type2LowSpeed", &Processed<CassetteType2LowSpeed>, &ProcessBlocks<CassetteType2LowSpeed>,
+         &HissLevelAfterDesign<CassetteType2LowSpeed>,
          {{ButterHighPass, 40, 0, 1}, {Peak, 61, 3.2, 1.5}, {Peak, 8000, 4, 0.7}, {ButterLowPass, 10000, 0, 2}},
          0.00158489},
-        {"Type2HighSpeed", &Processed<CassetteType2HighSpeed>, &HissLevelAfterDesign<CassetteType2HighSpeed>,
+        {"Type2HighSpeed", &Processed<CassetteType2HighSpeed>, &ProcessBlocks<CassetteType2HighSpeed>,
+         &HissLevelAfterDesign<CassetteType2HighSpeed>,
          {{Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {Peak, 12000, 1, 0.7}},
          0.00562341},
-        {"Type4LowSpeed", &Processed<CassetteType4LowSpeed>, &HissLevelAfterDesign<CassetteType4LowSpeed>,
+        {"Type4LowSpeed", &Processed<CassetteType4LowSpeed>, &ProcessBlocks<CassetteType4LowSpeed>,
+         &HissLevelAfterDesign<CassetteType4LowSpeed>,
          {{ButterHighPass, 40, 0, 1}, {Peak, 61, 3.2, 1.5}, {Peak, 8000, 6, 1.0}, {ButterLowPass, 11000, 0, 2}},
          0.01},
-        {"Type4HighSpeed", &Processed<CassetteType4HighSpeed>, &HissLevelAfterDesign<CassetteType4HighSpeed>,
+        {"Type4HighSpeed", &Processed<CassetteType4HighSpeed>, &ProcessBlocks<CassetteType4HighSpeed>,
+         &HissLevelAfterDesign<CassetteType4HighSpeed>,
          {{Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {Peak, 12000, 1, 0.7}},
          0.01},
     };
@@ -168,6 +204,95 @@ TEST_P(CassetteModelTest, StaysFiniteAndBoundedAtEveryRate)
         for (const double y : output)
             peak = std::max(peak, std::fabs(y));
         EXPECT_LT(peak, 8.0) << "rate " << rate;
+    }
+}
+
+// The table's stages designed here from their arguments and run one after
+// another, each by its own Process over the whole block.
+class ReferenceModel
+{
+public:
+    ReferenceModel(const std::vector<StageCase>& stages, int rate)
+    {
+        const double fs = rate;
+        for (const StageCase& stage : stages)
+        {
+            const double f = stage.hz / fs;
+            const int order = static_cast<int>(stage.qOrOrder);
+            switch (stage.kind)
+            {
+            case StageKind::RbjHighPass:
+                filtersInOrder.push_back(&highPasses.emplace_back());
+                highPasses.back().Setup(f, stage.qOrOrder);
+                break;
+            case StageKind::Peak:
+                filtersInOrder.push_back(&peaks.emplace_back());
+                peaks.back().Setup(f, stage.gainDb, stage.qOrOrder);
+                break;
+            case StageKind::ButterHighPass:
+                filtersInOrder.push_back(&butterHighPasses.emplace_back());
+                butterHighPasses.back().Setup(DspOld::Spec{order, 1.0, f});
+                break;
+            case StageKind::ButterLowPass:
+                filtersInOrder.push_back(&butterLowPasses.emplace_back());
+                butterLowPasses.back().Setup(DspOld::Spec{order, 1.0, f});
+                break;
+            }
+        }
+    }
+
+    void ProcessBlocks(std::vector<double>& samples)
+    {
+        size_t start = 0;
+        for (const size_t n : kBlocks)
+        {
+            for (DspOld::CascadeFilter* filter : filtersInOrder)
+                filter->Process(n, samples.data() + start, 0);
+            start += n;
+        }
+    }
+
+private:
+    std::deque<DspOld::BiquadHighPass<1>> highPasses;
+    std::deque<DspOld::BiquadPeak<1>> peaks;
+    std::deque<DspOld::ButterHighPass<1, 1>> butterHighPasses;
+    std::deque<DspOld::ButterLowPass<4, 1>> butterLowPasses;
+    std::vector<DspOld::CascadeFilter*> filtersInOrder;
+};
+
+size_t TotalLength()
+{
+    size_t total = 0;
+    for (const size_t n : kBlocks)
+        total += n;
+    return total;
+}
+
+// A model, alone or as a stereo pair of models, gives bit for bit what its
+// stages give run one after another.
+TEST_P(CassetteModelTest, ProcessMatchesItsStagesOneAfterAnother)
+{
+    const ModelCase& model = GetParam();
+    for (const int rate : {44100, 96000, 192000})
+    {
+        const std::vector<double> leftInput = Noise(TotalLength(), 3);
+        const std::vector<double> rightInput = Noise(TotalLength(), 4);
+        std::vector<double> leftExpected = leftInput;
+        std::vector<double> rightExpected = rightInput;
+        ReferenceModel leftReference(model.stages, rate);
+        ReferenceModel rightReference(model.stages, rate);
+        leftReference.ProcessBlocks(leftExpected);
+        rightReference.ProcessBlocks(rightExpected);
+
+        std::vector<double> mono = leftInput;
+        model.processBlocks(rate, mono, nullptr);
+        EXPECT_TRUE(DspOldTest::SameBits(mono, leftExpected)) << "mono at " << rate << " Hz";
+
+        std::vector<double> left = leftInput;
+        std::vector<double> right = rightInput;
+        model.processBlocks(rate, left, &right);
+        EXPECT_TRUE(DspOldTest::SameBits(left, leftExpected)) << "left at " << rate << " Hz";
+        EXPECT_TRUE(DspOldTest::SameBits(right, rightExpected)) << "right at " << rate << " Hz";
     }
 }
 

@@ -1,8 +1,13 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "dsp/DspOldCascadeFilter.h"
 
@@ -43,6 +48,67 @@ inline double AnalogHighShelf(double ratio, double slope, double gainDb)
     const double k = std::sqrt(A) * ShelfInverseQ(A, slope);
     const std::complex<double> s(0.0, ratio);
     return std::abs(A * (A * s * s + k * s + 1.0) / (s * s + k * s + A));
+}
+
+// One stage of a one-channel filter as the plain Direct Form II recursion,
+// written out here with the operations in their documented order.
+struct ReferenceStage {
+    double fb1;
+    double fb2;
+    double ff0;
+    double ff1;
+    double ff2;
+    double w1;
+    double w2;
+
+    double Step(double x)
+    {
+        const double w0 = ((x + fb1 * w1) + fb2 * w2) + 1e-25;
+        const double y = (ff0 * w0 + ff1 * w1) + ff2 * w2;
+        w2 = w1;
+        w1 = w0;
+        return y;
+    }
+};
+
+// The stages of a one-channel filter with their current histories (history
+// block s holds w1, w2 of stage s).
+inline std::vector<ReferenceStage> ReferenceStages(const DspOld::CascadeFilter& filter)
+{
+    std::vector<ReferenceStage> stages;
+    for (int s = 0; s < filter.numStages; ++s) {
+        const DspOld::Stage& stage = filter.stages[s];
+        const double* block = filter.history + 4 * s;
+        stages.push_back({stage.fb1, stage.fb2, stage.ff0, stage.ff1, stage.ff2, block[0], block[1]});
+    }
+    return stages;
+}
+
+// Runs a block through the stages, all stages per sample.
+inline void ReferenceProcess(std::vector<ReferenceStage>& stages, double* samples, size_t frames)
+{
+    for (size_t i = 0; i < frames; ++i) {
+        for (ReferenceStage& stage : stages)
+            samples[i] = stage.Step(samples[i]);
+    }
+}
+
+// Bit for bit equality (NaN payloads and the sign of zero included), naming
+// the first sample that differs.
+inline testing::AssertionResult SameBits(const std::vector<double>& actual, const std::vector<double>& expected)
+{
+    if (actual.size() != expected.size())
+        return testing::AssertionFailure() << "sizes " << actual.size() << " and " << expected.size();
+    for (size_t i = 0; i < actual.size(); ++i) {
+        if (std::bit_cast<std::uint64_t>(actual[i]) != std::bit_cast<std::uint64_t>(expected[i]))
+            return testing::AssertionFailure() << "sample " << i << ": " << actual[i] << " instead of " << expected[i];
+    }
+    return testing::AssertionSuccess();
+}
+
+inline testing::AssertionResult SameBits(double actual, double expected)
+{
+    return SameBits(std::vector<double>{actual}, std::vector<double>{expected});
 }
 
 } // namespace DspOldTest

@@ -1,3 +1,5 @@
+#include "dsp/DeskCurves.h"
+#include "dsp/DspOldBiquadLowShelf.h"
 #include "dsp/MixerChannel.h"
 #include "tests/dsp/TapeTestSupport.h"
 
@@ -5,7 +7,9 @@
 
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -295,5 +299,205 @@ TEST(MixerChannel, EmptyBlockChangesNothing)
     channel->Process(&sample, 0);
     channel->Process(&sample, -3);
     EXPECT_EQ(sample, 0.75);
+}
+
+// Settings of a desk channel beyond the plug-in's own.
+struct DeskSettings
+{
+    int mode;
+    bool bypass;
+    bool hiss;
+    double amount;
+};
+
+// The desk channel written out step after step, each over the whole block,
+// from the formulas of its documentation: the drive pair, the three one-pole
+// filters with their single-precision cutoff ratio, the mode sections with
+// the emphasis bank's shelves run by their own Process, the hiss words and
+// the output clip.
+class ReferenceDesk
+{
+public:
+    ReferenceDesk(double detune, int rate, const DeskSettings& settings) : rate(rate), settings(settings)
+    {
+        const double driveDb = 10.799999999999999;
+        driveGain = std::exp((driveDb + (-0.5 * settings.amount) * driveDb) * 0.1151292546497);
+        const double highPassHz = detune * 10.0 + 10.0;
+        preHighPass = HighPass(highPassHz);
+        postHighPass = HighPass(highPassHz + 80.0 * settings.amount);
+        lowPass = LowPass((detune * 20000.0 + 20000.0) + -10000.0 * settings.amount);
+        const double fs = rate;
+        emphasis[0].Setup(120.0 / fs, 10.0, 1.4);
+        emphasis[1].Setup(850.0 / fs, 6.0, 0.4);
+        emphasis[2].Setup(120.0 / fs, -10.0, 1.4);
+        emphasis[3].Setup(850.0 / fs, -6.0, 0.4);
+    }
+
+    void Process(std::vector<double>& block)
+    {
+        if (block.empty())
+            return;
+        const double inverseDrive = 1.0 / driveGain;
+        for (double& x : block)
+            x *= inverseDrive;
+        Run(preHighPass, block);
+        const bool curves = !settings.bypass;
+        switch (settings.mode)
+        {
+        case 0:
+            for (double& x : block)
+            {
+                x *= kTrim;
+                if (curves)
+                    x = x > 1.0 ? 1.0 : (x < -1.0 ? -1.0 : DeskSoftClip(x));
+            }
+            break;
+        case 1:
+            if (curves)
+            {
+                emphasis[0].Process(block.size(), block.data(), 0);
+                emphasis[1].Process(block.size(), block.data(), 0);
+                for (double& x : block)
+                {
+                    const double y = 0.5 * DeskSoftClip(x);
+                    x = std::fabs(y + 0.5) - std::fabs(y - 0.5);
+                }
+                emphasis[2].Process(block.size(), block.data(), 0);
+                emphasis[3].Process(block.size(), block.data(), 0);
+            }
+            for (double& x : block)
+            {
+                x *= kTrim;
+                if (curves)
+                {
+                    const double f = 0.5 * x + 0.5;
+                    const double g = f > 1.0 ? 1.0 : (f < -1.0 ? -1.0 : DeskSoftClip(f));
+                    x = g + g - 1.0 + 0.07576568547998053;
+                }
+                x *= 1.25458;
+            }
+            break;
+        case 2:
+            for (double& x : block)
+                x *= kTrim;
+            break;
+        default:
+            break;
+        }
+        if (settings.hiss)
+        {
+            const double step = static_cast<double>(4.656612873077393e-10f) * kHissLevel;
+            for (double& x : block)
+            {
+                wordA ^= wordB;
+                x += static_cast<double>(static_cast<std::int32_t>(wordB)) * step;
+                wordB += wordA;
+            }
+        }
+        Run(postHighPass, block);
+        Run(lowPass, block);
+        for (double& x : block)
+            x *= driveGain;
+        if (curves)
+        {
+            for (double& x : block)
+                x = std::fabs(0.5 * x + 0.5) - std::fabs(0.5 * x - 0.5);
+        }
+    }
+
+private:
+    struct OnePole
+    {
+        double b0;
+        double b1;
+        double a1;
+        double x1 = 0.0;
+        double y1 = 0.0;
+    };
+
+    double PoleFor(double cutoffHz) const
+    {
+        const float ratio = static_cast<float>(cutoffHz) / static_cast<float>(rate);
+        return std::pow(2.718281828459045, -6.283185307179586 * static_cast<double>(ratio));
+    }
+
+    OnePole HighPass(double cutoffHz) const
+    {
+        const double a = PoleFor(cutoffHz);
+        return {(1.0 + a) * 0.5, (1.0 + a) * -0.5, a};
+    }
+
+    OnePole LowPass(double cutoffHz) const
+    {
+        const double a = PoleFor(cutoffHz);
+        return {1.0 - a, 0.0, a};
+    }
+
+    static void Run(OnePole& filter, std::vector<double>& block)
+    {
+        for (double& sample : block)
+        {
+            const double x = sample + 1e-23;
+            const double y = (filter.b0 * x + filter.b1 * filter.x1) + filter.a1 * filter.y1;
+            filter.x1 = x;
+            filter.y1 = y;
+            sample = y;
+        }
+    }
+
+    static constexpr double kTrim = 0.8035261221856208; // -1.9 dB
+
+    int rate;
+    DeskSettings settings;
+    double driveGain;
+    OnePole preHighPass;
+    OnePole postHighPass;
+    OnePole lowPass;
+    DspOld::BiquadLowShelf<1> emphasis[4];
+    std::uint32_t wordA = 0x67452301u;
+    std::uint32_t wordB = 0xEFCDAB89u;
+};
+
+// Every mode, bypassed or not, with and without hiss and at two amounts: the
+// channel's output is bit for bit the step-after-step reference's, block
+// after block.
+TEST(MixerChannel, MatchesStepAfterStepReferenceBitForBit)
+{
+    constexpr int kRate = 192000;
+    constexpr int kRemainder = 3;
+    const double detune = (kRemainder - 9) / 100.0;
+    for (const int mode : {0, 1, 2, 3})
+    {
+        for (const bool bypass : {true, false})
+        {
+            for (const bool hiss : {true, false})
+            {
+                for (const double amount : {0.0, 0.5})
+                {
+                    const DeskSettings settings{mode, bypass, hiss, amount};
+                    std::srand(SeedForRemainder(kRemainder));
+                    MixerChannel channel;
+                    SetUpAsDesk(channel, kRate);
+                    channel.SetMode(mode);
+                    channel.SetNonlinearBypass(bypass);
+                    channel.SetHissEnabled(hiss);
+                    channel.SetAmount(amount);
+                    ReferenceDesk reference(detune, kRate, settings);
+                    const std::string context = "mode " + std::to_string(mode) + ", bypass " +
+                                                std::to_string(bypass) + ", hiss " + std::to_string(hiss) +
+                                                ", amount " + std::to_string(amount);
+                    unsigned seed = 1;
+                    for (const int n : {1, 7, 64, 333, 0, 100})
+                    {
+                        std::vector<double> actual = Noise(static_cast<size_t>(n), seed++, 3.0);
+                        std::vector<double> expected = actual;
+                        channel.Process(actual.data(), n);
+                        reference.Process(expected);
+                        EXPECT_TRUE(DspOldTest::SameBits(actual, expected)) << context << ", block of " << n;
+                    }
+                }
+            }
+        }
+    }
 }
 } // namespace

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -245,6 +247,200 @@ TEST(Saturator, ChannelCountIsLimitedToShelfPairs)
     saturator.Process(channels.data(), 4);
     EXPECT_NE(blocks[9][0], 0.5);
     EXPECT_EQ(blocks[10], std::vector<double>(4, 0.5));
+}
+
+// The saturator as a plain loop, channel after channel and sample by sample,
+// with its shelves run by the plain recursion of the test support on the
+// coefficients and histories read from the saturator's own shelves.
+class ReferenceSaturator {
+public:
+    explicit ReferenceSaturator(const Saturator& saturator) : settings(saturator)
+    {
+        for (int c = 0; c < kMaxSaturatorChannels; ++c) {
+            pre.push_back(DspOldTest::ReferenceStages(saturator.preEmphasis[c])[0]);
+            de.push_back(DspOldTest::ReferenceStages(saturator.deEmphasis[c])[0]);
+        }
+    }
+
+    void Process(double** channels, int n)
+    {
+        minRatio = 1.0;
+        blockPeak = 0.0;
+        for (int c = 0; c < settings.numChannels; ++c) {
+            for (int j = 0; j < n; ++j) {
+                const double driven = settings.driveGain * channels[c][j];
+                blockPeak = std::max(std::abs(driven), blockPeak);
+                double x = driven;
+                if (settings.emphasisOn)
+                    x = pre[c].Step(x);
+                x = Curve(x);
+                if (settings.emphasisOn)
+                    x = de[c].Step(x);
+                channels[c][j] = x;
+                if (driven != 0.0)
+                    minRatio = std::min(minRatio, std::abs(x / driven));
+            }
+        }
+    }
+
+    std::vector<double> Histories() const
+    {
+        std::vector<double> histories;
+        for (int c = 0; c < kMaxSaturatorChannels; ++c)
+            histories.insert(histories.end(), {pre[c].w1, pre[c].w2, de[c].w1, de[c].w2});
+        return histories;
+    }
+
+    double minRatio = 1.0;
+    double blockPeak = 0.0;
+
+private:
+    double Curve(double x) const
+    {
+        switch (settings.curve) {
+        case kCurveHardClip: return std::max(std::min(x, 1.0), -1.0);
+        case kCurveTanh: return std::tanh(x);
+        case kCurveSine: return std::sin(x);
+        case kCurveAlgebraic: return x / std::sqrt(x * x + 1.0);
+        case kCurveErf: return std::erf(x);
+        default: return x;
+        }
+    }
+
+    const Saturator& settings;
+    std::vector<DspOldTest::ReferenceStage> pre;
+    std::vector<DspOldTest::ReferenceStage> de;
+};
+
+std::vector<double> SaturatorHistories(const Saturator& saturator)
+{
+    std::vector<double> histories;
+    for (int c = 0; c < kMaxSaturatorChannels; ++c) {
+        const double* pre = saturator.preEmphasis[c].history;
+        const double* de = saturator.deEmphasis[c].history;
+        histories.insert(histories.end(), {pre[0], pre[1], de[0], de[1]});
+    }
+    return histories;
+}
+
+std::vector<std::vector<double>> NoiseBlocks(int channels, int n, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> level(-1.5, 1.5);
+    std::vector<std::vector<double>> blocks(channels, std::vector<double>(n));
+    for (auto& block : blocks) {
+        for (double& sample : block)
+            sample = level(random);
+        // A silent stretch: driven zeros do not count in the ratio.
+        std::fill(block.begin(), block.begin() + n / 4, 0.0);
+    }
+    return blocks;
+}
+
+std::vector<double*> Pointers(std::vector<std::vector<double>>& blocks)
+{
+    std::vector<double*> pointers;
+    for (auto& block : blocks)
+        pointers.push_back(block.data());
+    return pointers;
+}
+
+void ExpectSameBlocks(const std::vector<std::vector<double>>& actual, const std::vector<std::vector<double>>& expected,
+                      const std::string& context)
+{
+    for (size_t c = 0; c < actual.size(); ++c)
+        EXPECT_TRUE(DspOldTest::SameBits(actual[c], expected[c])) << context << ", channel " << c;
+}
+
+// Every curve, with and without emphasis, on one to three channels and
+// blocks of lengths that line up with nothing: samples, measurements and
+// shelf histories are bit for bit those of the plain loop.
+TEST(Saturator, MatchesPlainLoopBitForBit)
+{
+    const int curves[] = {kCurveHardClip, kCurveTanh, kCurveSine, kCurveAlgebraic, kCurveErf, 5};
+    const int blockLengths[] = {1, 9, 64, 333, 8, 17};
+    for (int curve : curves) {
+        for (bool emphasis : {false, true}) {
+            for (int channels : {1, 2, 3}) {
+                Saturator saturator;
+                saturator.SetSampleRate(192000);
+                saturator.SetCurve(curve);
+                saturator.SetEmphasis(emphasis);
+                saturator.SetDriveDb(6.0);
+                saturator.SetChannels(channels);
+                ReferenceSaturator reference(saturator);
+                const std::string context = "curve " + std::to_string(curve) + ", emphasis " +
+                                            std::to_string(emphasis) + ", " + std::to_string(channels) +
+                                            " channels";
+                unsigned seed = 1;
+                for (int n : blockLengths) {
+                    std::vector<std::vector<double>> actual = NoiseBlocks(channels, n, seed++);
+                    std::vector<std::vector<double>> expected = actual;
+                    saturator.Process(Pointers(actual).data(), n);
+                    reference.Process(Pointers(expected).data(), n);
+                    ExpectSameBlocks(actual, expected, context + ", block of " + std::to_string(n));
+                    EXPECT_TRUE(DspOldTest::SameBits(saturator.blockPeak, reference.blockPeak)) << context;
+                    EXPECT_TRUE(DspOldTest::SameBits(saturator.minRatio, reference.minRatio)) << context;
+                }
+                EXPECT_TRUE(DspOldTest::SameBits(SaturatorHistories(saturator), reference.Histories())) << context;
+            }
+        }
+    }
+}
+
+// The block peak follows the plain loop's max(|d|, peak) through NaN: a NaN
+// takes over the peak and the next sample takes over from it, wherever the
+// NaN falls among the channels run together.
+TEST(Saturator, BlockPeakFollowsPlainLoopThroughNaN)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        std::vector<std::pair<int, int>> nanAt; // (channel, sample)
+    };
+    const Case cases[] = {
+        {"last sample of the left channel", 2, {{0, 19}}},
+        {"middle of the left channel", 2, {{0, 7}}},
+        {"last sample of the right channel", 2, {{1, 19}}},
+        {"first sample of the right channel", 2, {{1, 0}}},
+        {"both channels", 2, {{0, 19}, {1, 4}}},
+        {"third channel, run alone", 3, {{0, 3}, {2, 19}}},
+        {"end of the pair before a third channel", 3, {{1, 19}}},
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : cases) {
+        Saturator saturator;
+        saturator.SetSampleRate(48000);
+        saturator.SetCurve(kCurveErf);
+        saturator.SetChannels(c.channels);
+        ReferenceSaturator reference(saturator);
+        std::vector<std::vector<double>> actual = NoiseBlocks(c.channels, 20, 3);
+        for (auto [channel, sample] : c.nanAt)
+            actual[channel][sample] = nan;
+        std::vector<std::vector<double>> expected = actual;
+        saturator.Process(Pointers(actual).data(), 20);
+        reference.Process(Pointers(expected).data(), 20);
+        ExpectSameBlocks(actual, expected, c.name);
+        EXPECT_TRUE(DspOldTest::SameBits(saturator.blockPeak, reference.blockPeak)) << c.name;
+        EXPECT_TRUE(DspOldTest::SameBits(saturator.minRatio, reference.minRatio)) << c.name;
+    }
+}
+
+// One block given as both channels is processed twice, channel after
+// channel, as the plain loop does.
+TEST(Saturator, OneBlockAsBothChannelsRunsTwice)
+{
+    Saturator saturator;
+    ApplyPluginSettings(saturator, 48000);
+    saturator.SetChannels(2);
+    ReferenceSaturator reference(saturator);
+    std::vector<double> actual = NoiseBlocks(1, 100, 5)[0];
+    std::vector<double> expected = actual;
+    double* channels[2] = {actual.data(), actual.data()};
+    double* expectedChannels[2] = {expected.data(), expected.data()};
+    saturator.Process(channels, 100);
+    reference.Process(expectedChannels, 100);
+    EXPECT_TRUE(DspOldTest::SameBits(actual, expected));
 }
 
 } // namespace
