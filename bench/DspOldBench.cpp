@@ -1,6 +1,7 @@
 // Cost of the older filter designs' processing on 512-sample one-channel
-// blocks, as the tape models run them. Read the "per_sample" counter (time
-// per sample).
+// blocks: each filter's own Process, and the same fourth-order low-pass run
+// by a cascade chain, alone and as a left/right pair (as the tape models run
+// their stages). Read the "per_sample" counter (time per sample and channel).
 #include <cmath>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "dsp/DspOldBiquadPeak.h"
 #include "dsp/DspOldButterLowPass.h"
+#include "dsp/DspOldCascadeChain.h"
 
 namespace {
 
@@ -21,11 +23,12 @@ std::vector<double> TestBlock()
     return block;
 }
 
-void ReportPerSample(benchmark::State& state)
+void ReportPerSample(benchmark::State& state, int channels)
 {
-    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock));
-    state.counters["per_sample"] = benchmark::Counter(
-        static_cast<double>(kBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock * channels));
+    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(kBlock * channels),
+                                                      benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
 }
 
 template <class Filter>
@@ -37,7 +40,7 @@ void ProcessBlocks(benchmark::State& state, Filter& filter)
         benchmark::DoNotOptimize(block.data());
         benchmark::ClobberMemory();
     }
-    ReportPerSample(state);
+    ReportPerSample(state, 1);
 }
 
 void BM_DspOldBiquadPeak(benchmark::State& state)
@@ -55,5 +58,40 @@ void BM_DspOldButterLowPassOrder4(benchmark::State& state)
     ProcessBlocks(state, filter);
 }
 BENCHMARK(BM_DspOldButterLowPassOrder4);
+
+void BM_DspOldChainOrder4(benchmark::State& state)
+{
+    DspOld::ButterLowPass<4, 1> filter;
+    filter.Setup(DspOld::Spec{4, 1.0, 12000.0 / 48000.0});
+    const DspOld::CascadeChain chain(&filter);
+    std::vector<double> block = TestBlock();
+    for (auto _ : state) {
+        chain.Process(block.data(), kBlock);
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerSample(state, 1);
+}
+BENCHMARK(BM_DspOldChainOrder4);
+
+void BM_DspOldChainPairOrder4(benchmark::State& state)
+{
+    DspOld::ButterLowPass<4, 1> left;
+    DspOld::ButterLowPass<4, 1> right;
+    left.Setup(DspOld::Spec{4, 1.0, 12000.0 / 48000.0});
+    right.Setup(DspOld::Spec{4, 1.0, 12000.0 / 48000.0});
+    const DspOld::CascadeChain leftChain(&left);
+    const DspOld::CascadeChain rightChain(&right);
+    std::vector<double> leftBlock = TestBlock();
+    std::vector<double> rightBlock = TestBlock();
+    for (auto _ : state) {
+        DspOld::CascadeChain::ProcessPair(leftChain, rightChain, leftBlock.data(), rightBlock.data(), kBlock);
+        benchmark::DoNotOptimize(leftBlock.data());
+        benchmark::DoNotOptimize(rightBlock.data());
+        benchmark::ClobberMemory();
+    }
+    ReportPerSample(state, 2);
+}
+BENCHMARK(BM_DspOldChainPairOrder4);
 
 } // namespace
