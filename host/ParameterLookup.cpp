@@ -1,0 +1,84 @@
+#include "host/ParameterLookup.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "host/HostError.h"
+#include "host/ValueFormat.h"
+
+namespace {
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+           return std::tolower(x) == std::tolower(y);
+         });
+}
+
+std::string Trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  const auto last = text.find_last_not_of(" \t");
+  return text.substr(first, last - first + 1);
+}
+
+// The number in `text`, which may end in the unit; false if it is not one.
+bool ParseNumber(std::string text, const std::string& units, double& value) {
+  text = Trimmed(text);
+  if (!units.empty() && text.size() > units.size() &&
+      SameIgnoringCase(text.substr(text.size() - units.size()), units)) {
+    text = Trimmed(text.substr(0, text.size() - units.size()));
+  }
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtod(text.c_str(), &end);
+  return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value);
+}
+
+}  // namespace
+
+const ParameterDescription& ParameterLookup::Find(const std::string& name) const {
+  const auto& parameters = plugin.Parameters();
+  auto found = std::find_if(parameters.begin(), parameters.end(),
+                            [&](const ParameterDescription& p) { return p.title == name; });
+  if (found == parameters.end()) {
+    found = std::find_if(parameters.begin(), parameters.end(),
+                         [&](const ParameterDescription& p) { return SameIgnoringCase(p.title, name); });
+  }
+  if (found != parameters.end()) return *found;
+  std::string known;
+  for (const auto& parameter : parameters) known += (known.empty() ? "\"" : ", \"") + parameter.title + "\"";
+  throw HostError("unknown parameter '" + name + "'; the parameters are " + known);
+}
+
+double ParameterLookup::NormalizedFromText(const ParameterDescription& parameter, const std::string& text) const {
+  const std::vector<std::string> texts = StepTexts(plugin, parameter);
+  for (size_t step = 0; step < texts.size(); ++step) {
+    if (SameIgnoringCase(texts[step], Trimmed(text))) return StepNormalized(parameter, static_cast<int>(step));
+  }
+
+  double plain = 0.0;
+  const double minimum = plugin.PlainValue(parameter.id, 0.0);
+  const double maximum = plugin.PlainValue(parameter.id, 1.0);
+  const bool inRange = ParseNumber(text, parameter.units, plain) && plain >= std::min(minimum, maximum) - 1e-9 &&
+                       plain <= std::max(minimum, maximum) + 1e-9;
+  if (inRange && parameter.stepCount == 0) return std::clamp(plugin.Normalized(parameter.id, plain), 0.0, 1.0);
+  if (inRange) {
+    const double step = (maximum - minimum) / parameter.stepCount;
+    const double index = (plain - minimum) / step;
+    if (std::fabs(index - std::round(index)) < 1e-9) return StepNormalized(parameter, static_cast<int>(std::round(index)));
+  }
+
+  std::string accepted;
+  if (!texts.empty()) {
+    for (const auto& value : texts) accepted += (accepted.empty() ? "\"" : ", \"") + value + "\"";
+    accepted = "one of " + accepted + " (or its number " + FormatNumber(minimum) + " to " + FormatNumber(maximum) + ")";
+  } else {
+    accepted = "a number from " + FormatNumber(minimum) + " to " + FormatNumber(maximum) +
+               (parameter.units.empty() ? "" : " " + parameter.units);
+  }
+  throw HostError("'" + text + "' is not a value of \"" + parameter.title + "\"; it takes " + accepted);
+}

@@ -1,0 +1,36 @@
+#include "host/ValueFormat.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+std::string FormatNumber(double value) {
+  char text[32];
+  for (int precision = 1; precision <= 17; ++precision) {
+    std::snprintf(text, sizeof text, "%.*g", precision, value);
+    if (std::strtod(text, nullptr) == value) break;
+  }
+  return text;
+}
+
+double StepNormalized(const ParameterDescription& parameter, int index) {
+  return parameter.stepCount > 0 ? static_cast<double>(index) / parameter.stepCount : 0.0;
+}
+
+std::vector<std::string> StepTexts(const HostedPlugin& plugin, const ParameterDescription& parameter) {
+  std::vector<std::string> texts;
+  for (int step = 0; step <= parameter.stepCount && parameter.stepCount > 0; ++step) {
+    texts.push_back(plugin.ValueText(parameter.id, StepNormalized(parameter, step)));
+  }
+  return texts;
+}
+
+int DecimalsShown(const HostedPlugin& plugin, const ParameterDescription& parameter) {
+  const std::string text = plugin.ValueText(parameter.id, parameter.defaultNormalized);
+  const size_t point = text.find('.');
+  if (point == std::string::npos) return 0;
+  size_t digits = 0;
+  while (point + 1 + digits < text.size() && text[point + 1 + digits] >= '0' && text[point + 1 + digits] <= '9') {
+    ++digits;
+  }
+  return static_cast<int>(digits);
+}
