@@ -146,6 +146,11 @@ struct LimitingCase
     std::function<Block()> input;
 };
 
+void PrintTo(const LimitingCase& param, std::ostream* os)
+{
+    *os << param.name;
+}
+
 class LimitingLaw : public testing::TestWithParam<LimitingCase>
 {
 };
@@ -239,6 +244,11 @@ struct PassThroughCase
     std::string name;
     std::function<void(SimpleLimiter&)> setUp;
 };
+
+void PrintTo(const PassThroughCase& param, std::ostream* os)
+{
+    *os << param.name;
+}
 
 class PassThrough : public testing::TestWithParam<PassThroughCase>
 {
