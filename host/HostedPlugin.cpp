@@ -53,7 +53,7 @@ HostedPlugin::HostedPlugin(vst3::IPluginFactory& factory) {
   processor = vst3::IPtr<vst3::IAudioProcessor>::Query(component.get());
   controller = vst3::IPtr<vst3::IEditController>::Query(component.get());
   if (!processor || !controller) throw HostError("the plug-in '" + description.name + "' is not a single-component effect");
-  if (component->initialize(nullptr) != vst3::kResultOk) {
+  if (component->initialize(&hostApplication) != vst3::kResultOk) {
     throw HostError("the plug-in '" + description.name + "' failed to initialise");
   }
   controller->setComponentHandler(&componentHandler);

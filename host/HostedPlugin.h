@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "host/HostApplication.h"
 #include "host/HostComponentHandler.h"
 #include "platform/vst3/IAudioProcessor.h"
 #include "platform/vst3/IComponent.h"
@@ -72,6 +73,7 @@ class HostedPlugin {
 
  private:
   ClassDescription description;
+  HostApplication hostApplication;
   HostComponentHandler componentHandler;
   vst3::IPtr<vst3::IComponent> component;
   vst3::IPtr<vst3::IAudioProcessor> processor;

@@ -63,8 +63,10 @@ double ParameterLookup::NormalizedFromText(const ParameterDescription& parameter
   double plain = 0.0;
   const double minimum = plugin.PlainValue(parameter.id, 0.0);
   const double maximum = plugin.PlainValue(parameter.id, 1.0);
-  const bool inRange = ParseNumber(text, parameter.units, plain) && plain >= std::min(minimum, maximum) - 1e-9 &&
-                       plain <= std::max(minimum, maximum) + 1e-9;
+  // A little room at the ends, which a shape may miss by a rounding error.
+  const double slack = 1e-9 * std::max(std::fabs(minimum), std::fabs(maximum));
+  const bool inRange = ParseNumber(text, parameter.units, plain) && plain >= std::min(minimum, maximum) - slack &&
+                       plain <= std::max(minimum, maximum) + slack;
   if (inRange && parameter.stepCount == 0) return std::clamp(plugin.Normalized(parameter.id, plain), 0.0, 1.0);
   if (inRange) {
     const double step = (maximum - minimum) / parameter.stepCount;
@@ -77,7 +79,8 @@ double ParameterLookup::NormalizedFromText(const ParameterDescription& parameter
     for (const auto& value : texts) accepted += (accepted.empty() ? "\"" : ", \"") + value + "\"";
     accepted = "one of " + accepted + " (or its number " + FormatNumber(minimum) + " to " + FormatNumber(maximum) + ")";
   } else {
-    accepted = "a number from " + FormatNumber(minimum) + " to " + FormatNumber(maximum) +
+    // The ends as the plug-in shows them, with its decimals.
+    accepted = "a number from " + plugin.ValueText(parameter.id, 0.0) + " to " + plugin.ValueText(parameter.id, 1.0) +
                (parameter.units.empty() ? "" : " " + parameter.units);
   }
   throw HostError("'" + text + "' is not a value of \"" + parameter.title + "\"; it takes " + accepted);

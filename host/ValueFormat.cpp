@@ -1,15 +1,11 @@
 #include "host/ValueFormat.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
 
 std::string FormatNumber(double value) {
   char text[32];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(text, sizeof text, "%.*g", precision, value);
-    if (std::strtod(text, nullptr) == value) break;
-  }
-  return text;
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
 }
 
 double StepNormalized(const ParameterDescription& parameter, int index) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "plugin/PluginIdentity.h"
+#include "plugin/Vellumbra.h"
 
 namespace
 {
@@ -100,4 +101,14 @@ int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chun
         plugin.StoreDefaultPreset(nullptr, 1);
     }
     return located.end;
+}
+
+bool Vellumbra::WriteStateChunk(iplug::IByteChunk& chunk)
+{
+    return WriteStateDocument(*this, chunk);
+}
+
+int Vellumbra::ReadStateChunk(const iplug::IByteChunk& chunk, int startPos)
+{
+    return ReadStateDocument(*this, chunk, startPos);
 }

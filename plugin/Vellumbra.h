@@ -44,6 +44,9 @@ public:
     void ResetDsp() override;
     void ApplyParamChange(int paramIdx) override;
     void RunIdleTick() override;
+    // The state document's hooks, defined with it in StateChunk.cpp.
+    bool WriteStateChunk(iplug::IByteChunk& chunk) override;
+    int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos) override;
 
     // The meter's last level in dB, its +10 dB offset included; minus
     // infinity after silence, -120 before the first measurement.
