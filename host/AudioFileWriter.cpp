@@ -9,10 +9,11 @@ namespace {
 
 constexpr int64_t kChunkFrames = 4096;
 
-struct ContainerByExtension {
-  const char* extension;
-  int container;
-  int fallbackEncoding;
+struct ContainerByExtension
+{
+    const char* extension;
+    int container;
+    int fallbackEncoding;
 };
 
 const ContainerByExtension kContainers[] = {
@@ -22,72 +23,89 @@ const ContainerByExtension kContainers[] = {
     {".w64", SF_FORMAT_W64, SF_FORMAT_FLOAT},   {".au", SF_FORMAT_AU, SF_FORMAT_FLOAT},
 };
 
-std::string LowerCaseExtension(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  std::string extension = path.substr(dot);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension;
+std::string LowerCaseExtension(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
 }
 
-bool FormatWorks(int format, int sampleRate, int channels) {
-  SF_INFO info{};
-  info.format = format;
-  info.samplerate = sampleRate;
-  info.channels = channels;
-  return sf_format_check(&info) != 0;
+bool FormatWorks(int format, int sampleRate, int channels)
+{
+    SF_INFO info{};
+    info.format = format;
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    return sf_format_check(&info) != 0;
 }
 
-}  // namespace
+} // namespace
 
-int AudioFileWriter::FormatFor(const std::string& path, int sourceFormat, int sampleRate, int channels) {
-  const std::string extension = LowerCaseExtension(path);
-  for (const ContainerByExtension& entry : kContainers) {
-    if (extension != entry.extension) continue;
-    const int keepEncoding = entry.container | (sourceFormat & SF_FORMAT_SUBMASK);
-    if (FormatWorks(keepEncoding, sampleRate, channels)) return keepEncoding;
-    return entry.container | entry.fallbackEncoding;
-  }
-  return sourceFormat;
+int AudioFileWriter::FormatFor(const std::string& path, int sourceFormat, int sampleRate, int channels)
+{
+    const std::string extension = LowerCaseExtension(path);
+    for (const ContainerByExtension& entry : kContainers)
+    {
+        if (extension != entry.extension)
+            continue;
+        const int keepEncoding = entry.container | (sourceFormat & SF_FORMAT_SUBMASK);
+        if (FormatWorks(keepEncoding, sampleRate, channels))
+            return keepEncoding;
+        return entry.container | entry.fallbackEncoding;
+    }
+    return sourceFormat;
 }
 
 AudioFileWriter::AudioFileWriter(const std::string& path, int sampleRate, int channels, int format)
-    : path(path), channelCount(channels) {
-  SF_INFO info{};
-  info.samplerate = sampleRate;
-  info.channels = channels;
-  info.format = format;
-  if (!FormatWorks(format, sampleRate, channels)) {
-    throw HostError("cannot write audio file '" + path + "': format not supported for " + std::to_string(channels) +
-                    " channels at " + std::to_string(sampleRate) + " Hz");
-  }
-  file = sf_open(path.c_str(), SFM_WRITE, &info);
-  if (file == nullptr) {
-    throw HostError("cannot write audio file '" + path + "': " + sf_strerror(nullptr));
-  }
-  // Floating-point input beyond full scale is clipped in integer formats
-  // instead of wrapping around.
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  interleaved.resize(static_cast<size_t>(kChunkFrames * channels));
+    : path(path), channelCount(channels)
+{
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    info.format = format;
+    if (!FormatWorks(format, sampleRate, channels))
+    {
+        throw HostError("cannot write audio file '" + path + "': format not supported for " +
+                        std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz");
+    }
+    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+    {
+        throw HostError("cannot write audio file '" + path + "': " + sf_strerror(nullptr));
+    }
+    // Floating-point input beyond full scale is clipped in integer formats
+    // instead of wrapping around.
+    sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+    interleaved.resize(static_cast<size_t>(kChunkFrames * channels));
 }
 
-AudioFileWriter::~AudioFileWriter() {
-  sf_close(file);
+AudioFileWriter::~AudioFileWriter()
+{
+    sf_close(file);
 }
 
-void AudioFileWriter::Write(const double* const* channels, int64_t frames) {
-  for (int64_t done = 0; done < frames;) {
-    const int64_t count = std::min(kChunkFrames, frames - done);
-    for (int64_t frame = 0; frame < count; ++frame) {
-      for (int channel = 0; channel < channelCount; ++channel) {
-        interleaved[static_cast<size_t>(frame * channelCount + channel)] = channels[channel][done + frame];
-      }
+void AudioFileWriter::Write(const double* const* channels, int64_t frames)
+{
+    for (int64_t done = 0; done < frames;)
+    {
+        const int64_t count = std::min(kChunkFrames, frames - done);
+        for (int64_t frame = 0; frame < count; ++frame)
+        {
+            for (int channel = 0; channel < channelCount; ++channel)
+            {
+                interleaved[static_cast<size_t>(frame * channelCount + channel)] =
+                    channels[channel][done + frame];
+            }
+        }
+        if (sf_writef_double(file, interleaved.data(), count) != count)
+        {
+            throw HostError("cannot write audio file '" + path + "': " + sf_strerror(file));
+        }
+        done += count;
     }
-    if (sf_writef_double(file, interleaved.data(), count) != count) {
-      throw HostError("cannot write audio file '" + path + "': " + sf_strerror(file));
-    }
-    done += count;
-  }
 }

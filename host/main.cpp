@@ -4,6 +4,7 @@
 
 #include "host/HostApp.h"
 
-int main(int argc, char** argv) {
-  return RunHost(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+int main(int argc, char** argv)
+{
+    return RunHost(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }

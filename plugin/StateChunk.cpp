@@ -9,8 +9,7 @@
 #include "plugin/PluginIdentity.h"
 #include "plugin/Vellumbra.h"
 
-namespace
-{
+namespace {
 
 using Json = nlohmann::json;
 

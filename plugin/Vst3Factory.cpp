@@ -6,8 +6,7 @@
 #include "platform/vst3/CPluginFactory.h"
 #include "plugin/CreatePluginInstance.h"
 
-namespace
-{
+namespace {
 
 vst3::CPluginFactory* gPluginFactory = nullptr;
 
@@ -26,8 +25,7 @@ private:
     }
 };
 
-template <size_t N>
-void CopyField(char (&field)[N], const char* text)
+template <size_t N> void CopyField(char (&field)[N], const char* text)
 {
     std::strncpy(field, text, N - 1);
 }

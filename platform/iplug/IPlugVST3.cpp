@@ -2,19 +2,16 @@
 
 #include <algorithm>
 #include <bit>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "platform/iplug/IByteChunk.h"
 #include "platform/vst3/IHostApplication.h"
 #include "platform/vst3/Utf16.h"
 
-namespace iplug
-{
-namespace
-{
+namespace iplug {
+namespace {
 
 // A host stream longer than this is not a state of ours; it is not read to
 // its end.
@@ -31,22 +28,18 @@ double Clamp01(double value)
     return std::clamp(value, 0.0, 1.0);
 }
 
-// The whole text as a number, or false.
+// The whole text as a finite number, with a point whatever the process locale.
 bool ParseNumber(const std::string& text, double& value)
 {
-    if (text.empty())
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size() && errno == 0 && std::isfinite(value);
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
 }
 
 } // namespace
 
 IPlugVST3::IPlugVST3(std::unique_ptr<Plugin> ownedPlugin)
-    : plugin(std::move(ownedPlugin)),
-      channels(std::max(1, plugin->MaxNOutputChannels())),
+    : plugin(std::move(ownedPlugin)), channels(std::max(1, plugin->MaxNOutputChannels())),
       editNoted(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin->NParams()))),
       hostCallTimer(IPlugAPIBase::kIdleInterval, [this] { PassNotedChangesToHost(); })
 {
@@ -75,11 +68,6 @@ vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
     }
     plugin->Initialise(hostName);
     return vst3::kResultOk;
-}
-
-vst3::tresult IPlugVST3::terminate()
-{
-    return SingleComponentEffect::terminate();
 }
 
 vst3::tresult IPlugVST3::setActive(vst3::TBool state)
@@ -218,8 +206,12 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
     const int frames = data.numSamples;
     if (data.symbolicSampleSize != vst3::kSample64 || frames < 0)
         return vst3::kInvalidArgument;
+    // Nothing runs before the host has set up processing, not even a block
+    // that only carries changes.
+    if (maxBlockSize == 0)
+        return vst3::kNotInitialized;
     if (frames > maxBlockSize)
-        return maxBlockSize == 0 ? vst3::kNotInitialized : vst3::kInvalidArgument;
+        return vst3::kInvalidArgument;
     TakeAutomation(data.inputParameterChanges);
 
     const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
@@ -228,10 +220,12 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
     // The plug-in may work in place on its inputs, so it gets a copy: the
     // host's input buffers are not ours to change. Missing input channels
     // read silence; missing outputs go to scratch.
-    for (size_t c = 0; c < slots && maxBlockSize > 0; ++c)
+    for (size_t c = 0; c < slots; ++c)
     {
-        const bool hasInput = in != nullptr && in->channelBuffers64 != nullptr && static_cast<int>(c) < in->numChannels;
-        const bool hasOutput = out != nullptr && out->channelBuffers64 != nullptr && static_cast<int>(c) < out->numChannels;
+        const bool hasInput =
+            in != nullptr && in->channelBuffers64 != nullptr && static_cast<int>(c) < in->numChannels;
+        const bool hasOutput =
+            out != nullptr && out->channelBuffers64 != nullptr && static_cast<int>(c) < out->numChannels;
         double* copy = scratchPointers[c];
         if (hasInput)
             std::copy_n(in->channelBuffers64[c], frames, copy);
@@ -248,8 +242,9 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
     const bool bypassed = IsBypassed();
     // While bypassed the plug-in still runs, into scratch, so its automation
     // and state follow the host and coming back is seamless.
-    plugin->ProcessHostBlock(inputPointers.data(), bypassed ? scratchPointers.data() + slots : outputPointers.data(),
-                             frames, connected, automation);
+    plugin->ProcessHostBlock(inputPointers.data(),
+                             bypassed ? scratchPointers.data() + slots : outputPointers.data(), frames,
+                             connected, automation);
     if (bypassed)
         bypassDelay.Pull(outputPointers.data(), channels, frames, plugin->GetLatency());
     return vst3::kResultOk;
@@ -257,7 +252,8 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
 
 IParam* IPlugVST3::ParamForId(vst3::ParamID id)
 {
-    return id < static_cast<vst3::ParamID>(plugin->NParams()) ? plugin->GetParam(static_cast<int>(id)) : nullptr;
+    return id < static_cast<vst3::ParamID>(plugin->NParams()) ? plugin->GetParam(static_cast<int>(id))
+                                                              : nullptr;
 }
 
 vst3::int32 IPlugVST3::getParameterCount()
@@ -277,14 +273,18 @@ vst3::tresult IPlugVST3::getParameterInfo(vst3::int32 paramIndex, vst3::Paramete
         vst3::CopyToString128("Bypass", info.title);
         info.stepCount = 1;
         info.defaultNormalizedValue = 0.0;
-        info.flags = vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass | vst3::ParameterInfo::kIsList;
+        info.flags =
+            vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass | vst3::ParameterInfo::kIsList;
         return vst3::kResultOk;
     }
     const IParam& param = *plugin->GetParam(paramIndex - 1);
     info.id = static_cast<vst3::ParamID>(paramIndex - 1);
     vst3::CopyToString128(param.GetName(), info.title);
     vst3::CopyToString128(param.GetLabel(), info.units);
-    info.stepCount = param.GetStepped() ? static_cast<vst3::int32>(std::lround((param.GetMax() - param.GetMin()) / param.GetStep())) : 0;
+    info.stepCount =
+        param.GetStepped()
+            ? static_cast<vst3::int32>(std::lround((param.GetMax() - param.GetMin()) / param.GetStep()))
+            : 0;
     info.defaultNormalizedValue = Clamp01(param.GetDefaultNormalized());
     info.flags = (param.GetCanAutomate() ? vst3::ParameterInfo::kCanAutomate : 0) |
                  (param.Type() == IParam::kTypeEnum ? vst3::ParameterInfo::kIsList : 0);

@@ -10,8 +10,7 @@
 #include "platform/iplug/Plugin.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
-namespace iplug
-{
+namespace iplug {
 
 // The VST3 format layer: one object that is the processor, the component and
 // the controller of one plug-in instance, and owns it. The host sees the
@@ -29,7 +28,6 @@ public:
 
     // IPluginBase: identifies the host and runs the initialisation pass.
     vst3::tresult initialize(vst3::FUnknown* context) override;
-    vst3::tresult terminate() override;
 
     // IComponent
     vst3::tresult setActive(vst3::TBool state) override;

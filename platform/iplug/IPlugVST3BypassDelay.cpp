@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-namespace iplug
-{
+namespace iplug {
 
 void IPlugVST3BypassDelay::Prepare(int channels, int maxBlockSize)
 {

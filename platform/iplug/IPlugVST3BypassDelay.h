@@ -3,8 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace iplug
-{
+namespace iplug {
 
 // Delays the input by the plug-in's latency while the host bypasses it, so
 // the dry signal stays in line with the processed one. It sees every block,

@@ -10,38 +10,40 @@ namespace vst3 {
 // The module's factory: holds the maker's information and the registered
 // classes, and creates instances of them on request. Deletes itself when the
 // last reference is released.
-class CPluginFactory : public IPluginFactory2 {
- public:
-  // Creates an instance and answers it with one reference held by the caller.
-  using CreateFunction = FUnknown* (*)(void* context);
+class CPluginFactory : public IPluginFactory2
+{
+public:
+    // Creates an instance and answers it with one reference held by the caller.
+    using CreateFunction = FUnknown* (*)(void* context);
 
-  explicit CPluginFactory(const PFactoryInfo& info);
+    explicit CPluginFactory(const PFactoryInfo& info);
 
-  void RegisterClass(const PClassInfo2& info, CreateFunction create, void* context);
+    void RegisterClass(const PClassInfo2& info, CreateFunction create, void* context);
 
-  tresult queryInterface(const TUID& interfaceId, void** object) override;
-  uint32 addRef() override;
-  uint32 release() override;
+    tresult queryInterface(const TUID& interfaceId, void** object) override;
+    uint32 addRef() override;
+    uint32 release() override;
 
-  tresult getFactoryInfo(PFactoryInfo* info) override;
-  int32 countClasses() override;
-  tresult getClassInfo(int32 index, PClassInfo* info) override;
-  tresult createInstance(const TUID& cid, const TUID& interfaceId, void** object) override;
-  tresult getClassInfo2(int32 index, PClassInfo2* info) override;
+    tresult getFactoryInfo(PFactoryInfo* info) override;
+    int32 countClasses() override;
+    tresult getClassInfo(int32 index, PClassInfo* info) override;
+    tresult createInstance(const TUID& cid, const TUID& interfaceId, void** object) override;
+    tresult getClassInfo2(int32 index, PClassInfo2* info) override;
 
- protected:
-  virtual ~CPluginFactory() = default;
+protected:
+    virtual ~CPluginFactory() = default;
 
- private:
-  struct RegisteredClass {
-    PClassInfo2 info;
-    CreateFunction create;
-    void* context;
-  };
+private:
+    struct RegisteredClass
+    {
+        PClassInfo2 info;
+        CreateFunction create;
+        void* context;
+    };
 
-  RefCount references;
-  PFactoryInfo factoryInfo;
-  std::vector<RegisteredClass> classes;
+    RefCount references;
+    PFactoryInfo factoryInfo;
+    std::vector<RegisteredClass> classes;
 };
 
-}  // namespace vst3
+} // namespace vst3

@@ -11,26 +11,27 @@ namespace vst3 {
 // One object that is processor, component and controller at once. It is
 // reference counted as a whole: whichever interface releases the last
 // reference destroys the complete object, once.
-class SingleComponentEffect : public IComponent, public IAudioProcessor, public IEditController {
- public:
-  tresult queryInterface(const TUID& interfaceId, void** object) override;
-  uint32 addRef() override;
-  uint32 release() override;
+class SingleComponentEffect : public IComponent, public IAudioProcessor, public IEditController
+{
+public:
+    tresult queryInterface(const TUID& interfaceId, void** object) override;
+    uint32 addRef() override;
+    uint32 release() override;
 
-  tresult initialize(FUnknown* context) override;
-  tresult terminate() override;
-  tresult setComponentHandler(IComponentHandler* handler) override;
+    tresult initialize(FUnknown* context) override;
+    tresult terminate() override;
+    tresult setComponentHandler(IComponentHandler* handler) override;
 
- protected:
-  SingleComponentEffect() = default;
-  virtual ~SingleComponentEffect() = default;
+protected:
+    SingleComponentEffect() = default;
+    virtual ~SingleComponentEffect() = default;
 
-  // The host's restart and edit handler; null until the host sets one.
-  IComponentHandler* ComponentHandler() const { return componentHandler.get(); }
+    // The host's restart and edit handler; null until the host sets one.
+    IComponentHandler* ComponentHandler() const { return componentHandler.get(); }
 
- private:
-  RefCount references;
-  IPtr<IComponentHandler> componentHandler;
+private:
+    RefCount references;
+    IPtr<IComponentHandler> componentHandler;
 };
 
-}  // namespace vst3
+} // namespace vst3

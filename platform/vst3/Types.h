@@ -32,18 +32,19 @@ using UnitID = int32;
 using SpeakerArrangement = uint64;
 
 // Result codes. kResultTrue and kResultOk are the same success value.
-enum : tresult {
-  kResultOk = 0,
-  kResultTrue = kResultOk,
-  kResultFalse = 1,
-  kInvalidArgument = 2,
-  kNotImplemented = 3,
-  kInternalError = 4,
-  kNotInitialized = 5,
-  kNoInterface = -1,
+enum : tresult
+{
+    kResultOk = 0,
+    kResultTrue = kResultOk,
+    kResultFalse = 1,
+    kInvalidArgument = 2,
+    kNotImplemented = 3,
+    kInternalError = 4,
+    kNotInitialized = 5,
+    kNoInterface = -1,
 };
 
 // A 16-byte interface or class identifier.
 using TUID = std::array<uint8, 16>;
 
-}  // namespace vst3
+} // namespace vst3

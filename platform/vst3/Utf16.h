@@ -19,4 +19,4 @@ std::string String128ToUtf8(const String128 field);
 // The text of a zero-terminated UTF-16 string of any length.
 std::string TCharToUtf8(const TChar* text);
 
-}  // namespace vst3
+} // namespace vst3

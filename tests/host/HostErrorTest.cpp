@@ -9,8 +9,7 @@
 #include "host/StateFile.h"
 #include "tests/host/HostTestFiles.h"
 
-namespace
-{
+namespace {
 
 class HostErrorTest : public HostTestFiles
 {
@@ -23,7 +22,8 @@ protected:
         std::vector<double> silence(100, 0.0);
         const double* channels[] = {silence.data(), silence.data(), silence.data()};
         AudioFileWriter(PathFor("three.wav"), 48000, 3, SF_FORMAT_WAV | SF_FORMAT_FLOAT).Write(channels, 100);
-        AudioFileWriter(PathFor("stereo.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT).Write(channels, 100);
+        AudioFileWriter(PathFor("stereo.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+            .Write(channels, 100);
         // A saved state without its last word, and one with a wrong length.
         EXPECT_EQ(Run({"save-state", PathFor("state.bin")}).status, 0);
         auto bytes = ReadStateFile(PathFor("state.bin"));
@@ -43,15 +43,22 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
         std::string message;
     };
     const Case cases[] = {
-        {{"info", "--set", "Wow=1"}, 1, "unknown parameter 'Wow'; the parameters are \"Bypass\", \"Mixer Enabled\""},
-        {{"info", "--set", "Tape Type=Type V"}, 1,
+        {{"info", "--set", "Wow=1"},
+         1,
+         "unknown parameter 'Wow'; the parameters are \"Bypass\", \"Mixer Enabled\""},
+        {{"info", "--set", "Tape Type=Type V"},
+         1,
          "'Type V' is not a value of \"Tape Type\"; it takes one of \"Type I (Normal)\""},
         {{"info", "--set", "Input Gain=45"}, 1, "it takes a number from -30.0 to 30.0 dB"},
         {{"info", "--set", "Input Gain=loud"}, 1, "'loud' is not a value of \"Input Gain\""},
         {{"info", "--set", "Oversampling=1.5"}, 1, "'1.5' is not a value of \"Oversampling\""},
         {{"info", "--set", "Peak Frequency=100 Hz"}, 1, "a number from 250 to 5000 Hz"},
-        {{"render", PathFor("missing.wav"), PathFor("out.wav")}, 1, "cannot read audio file '" + PathFor("missing.wav")},
-        {{"render", PathFor("notes.txt"), PathFor("out.wav")}, 1, "cannot read audio file '" + PathFor("notes.txt")},
+        {{"render", PathFor("missing.wav"), PathFor("out.wav")},
+         1,
+         "cannot read audio file '" + PathFor("missing.wav")},
+        {{"render", PathFor("notes.txt"), PathFor("out.wav")},
+         1,
+         "cannot read audio file '" + PathFor("notes.txt")},
         {{"render", PathFor("three.wav"), PathFor("out.wav")}, 1, "does not take 3 channels"},
         {{"render", PathFor("stereo.wav"), PathFor("stereo.wav")}, 1, "would overwrite the input"},
         {{"render", PathFor("stereo.wav"), PathFor("no/such/folder/out.wav")}, 1, "cannot write audio file"},

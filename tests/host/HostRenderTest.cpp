@@ -12,8 +12,7 @@
 #include "host/StateFile.h"
 #include "tests/host/HostTestFiles.h"
 
-namespace
-{
+namespace {
 
 constexpr int kRate = 48000;
 constexpr int kImpulseAt = 12000;
@@ -21,15 +20,17 @@ constexpr int kFrames = 30000;
 
 // Stereo: an impulse on the left, the same impulse a little lower on the
 // right.
-void WriteImpulse(const std::string& path, int channels = 2, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+void WriteImpulse(const std::string& path, int channels = 2, int format = SF_FORMAT_WAV | SF_FORMAT_FLOAT,
+                  int rate = kRate)
 {
-    std::vector<std::vector<double>> samples(static_cast<size_t>(channels), std::vector<double>(kFrames, 0.0));
+    std::vector<std::vector<double>> samples(static_cast<size_t>(channels),
+                                             std::vector<double>(kFrames, 0.0));
     for (int c = 0; c < channels; ++c)
         samples[static_cast<size_t>(c)][kImpulseAt] = 0.5 - 0.1 * c;
     std::vector<const double*> pointers;
     for (const auto& channel : samples)
         pointers.push_back(channel.data());
-    AudioFileWriter(path, kRate, channels, format).Write(pointers.data(), kFrames);
+    AudioFileWriter(path, rate, channels, format).Write(pointers.data(), kFrames);
 }
 
 std::vector<std::vector<double>> ReadAll(const std::string& path)
@@ -63,6 +64,25 @@ std::map<std::string, double> StateValues(const std::string& path)
     return values;
 }
 
+// The cells of the table row that starts with `start`: the texts between
+// runs of two or more spaces.
+std::vector<std::string> Cells(const std::string& text, const std::string& start)
+{
+    const size_t at = text.find("\n" + start);
+    if (at == std::string::npos)
+        return {};
+    const std::string row = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
+    std::vector<std::string> cells;
+    size_t position = row.find_first_not_of(' ');
+    while (position != std::string::npos)
+    {
+        const size_t gap = row.find("  ", position);
+        cells.push_back(row.substr(position, gap == std::string::npos ? std::string::npos : gap - position));
+        position = gap == std::string::npos ? gap : row.find_first_not_of(' ', gap);
+    }
+    return cells;
+}
+
 class HostRenderTest : public HostTestFiles
 {
 };
@@ -85,9 +105,9 @@ TEST_F(HostRenderTest, ImpulseComesOutWhereItWentIn)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.oversampling);
-        const Outcome outcome =
-            Run({"render", PathFor("impulse.wav"), PathFor("out.wav"), "--block", "300", "--set",
-                 std::string("Oversampling=") + c.oversampling, "--set", "Mixer Enabled=off", "--set", "Tape Enabled=off"});
+        const Outcome outcome = Run({"render", PathFor("impulse.wav"), PathFor("out.wav"), "--block", "300",
+                                     "--set", std::string("Oversampling=") + c.oversampling, "--set",
+                                     "Mixer Enabled=off", "--set", "Tape Enabled=off"});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_NE(outcome.out.find(c.latency), std::string::npos) << outcome.out;
         const auto output = ReadAll(PathFor("out.wav"));
@@ -104,16 +124,26 @@ TEST_F(HostRenderTest, ImpulseComesOutWhereItWentIn)
     }
 }
 
+TEST_F(HostRenderTest, BypassGivesTheInputBackInPlace)
+{
+    WriteImpulse(PathFor("impulse.wav"));
+    const Outcome outcome = Run({"render", PathFor("impulse.wav"), PathFor("out.wav"), "--set", "Bypass=on"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_NE(outcome.out.find("latency 5 "), std::string::npos) << outcome.out;
+    EXPECT_EQ(ReadAll(PathFor("out.wav")), ReadAll(PathFor("impulse.wav")));
+}
+
 TEST_F(HostRenderTest, MonoFlacAtAnotherRateWithTail)
 {
-    WriteImpulse(PathFor("mono.flac"), 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+    WriteImpulse(PathFor("mono.flac"), 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 44100);
     const Outcome outcome =
         Run({"render", PathFor("mono.flac"), PathFor("mono-out.flac"), "--tail", "0.25", "--block", "64"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     AudioFileReader reader(PathFor("mono-out.flac"));
     EXPECT_EQ(reader.Channels(), 1);
     EXPECT_EQ(reader.Format(), SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
-    EXPECT_EQ(reader.Frames(), kFrames + kRate / 4);
+    EXPECT_EQ(reader.SampleRate(), 44100);
+    EXPECT_EQ(reader.Frames(), kFrames + 44100 / 4);
 }
 
 TEST_F(HostRenderTest, SummaryLineWithPeaksAndRealTimeFactor)
@@ -189,18 +219,23 @@ TEST_F(HostRenderTest, InfoShowsIdentityAndParametersAsAHostDoes)
         EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
     }
     // Input Gain: one decimal, unit dB; Peak Frequency: none, unit Hz.
-    const auto inputGain = text.find("    4  Input Gain");
-    ASSERT_NE(inputGain, std::string::npos) << text;
-    const std::string line = text.substr(inputGain, text.find('\n', inputGain) - inputGain);
-    EXPECT_NE(line.find("-30.0 dB .. 30.0 dB"), std::string::npos) << line;
-    EXPECT_NE(line.find("dB   1   0"), std::string::npos) << line;
+    EXPECT_EQ(Cells(text, "    4  Input Gain"),
+              (std::vector<std::string>{"4", "Input Gain", "0.0 dB", "0.0 dB", "-30.0 dB .. 30.0 dB", "dB",
+                                        "1", "0", "automate"}));
+    EXPECT_EQ(Cells(text, "    7  Peak Frequency"),
+              (std::vector<std::string>{"7", "Peak Frequency", "1000 Hz", "1000 Hz", "250 Hz .. 5000 Hz",
+                                        "Hz", "0", "0", "automate"}));
+    EXPECT_EQ(Cells(text, "   10  Tape Type"),
+              (std::vector<std::string>{"10", "Tape Type", "Type IV (Metal)", "Type I (Normal)",
+                                        "Type I (Normal) .. Type IV (Metal)", "0", "2", "automate list"}));
 }
 
 TEST_F(HostRenderTest, StateSavedLoadedAndSavedAgainIsTheSame)
 {
-    ASSERT_EQ(Run({"save-state", PathFor("a.bin"), "--set", "Peak Gain=-2.5", "--set", "Tape Type=Type IV (Metal)"})
-                  .status,
-              0);
+    ASSERT_EQ(
+        Run({"save-state", PathFor("a.bin"), "--set", "Peak Gain=-2.5", "--set", "Tape Type=Type IV (Metal)"})
+            .status,
+        0);
     ASSERT_EQ(Run({"save-state", PathFor("b.bin"), "--load-state", PathFor("a.bin")}).status, 0);
     EXPECT_EQ(ReadStateFile(PathFor("a.bin")), ReadStateFile(PathFor("b.bin")));
     const Outcome defaults = Run({"save-state", PathFor("default.bin")});

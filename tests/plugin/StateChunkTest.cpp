@@ -121,7 +121,9 @@ struct ReadCase
 
 std::vector<ReadCase> ReadCases()
 {
-    auto doc = [](const std::string& elements) { return R"({"params":[)" + elements + R"(],"version":"1.0.1"})"; };
+    auto doc = [](const std::string& elements) {
+        return R"({"params":[)" + elements + R"(],"version":"1.0.1"})";
+    };
     auto chunkOf = [](const std::string& text) { return ChunkOf(text); };
     auto endOf = [](const std::string& text) { return 4 + static_cast<int>(text.size()); };
     std::vector<ReadCase> cases;
@@ -137,16 +139,15 @@ std::vector<ReadCase> ReadCases()
     add("frequency clamps", doc(Element("Peak Frequency", "10000")), true, {{kPeakFrequency, 5000}});
     add("gain is not quantised", doc(Element("Input Gain", "12.34")), true, {{kInputGain, 12.34}});
     add("integer accepted", doc(Element("Routing", "1")), true, {{kRouting, 1}});
-    add("reverse order, two elements",
-        doc(Element("Link", "1.0") + "," + Element("Tape Speed", "1.0")), true,
+    add("reverse order, two elements", doc(Element("Link", "1.0") + "," + Element("Tape Speed", "1.0")), true,
         {{kLink, 1}, {kTapeSpeed, 1}, {kInputGain, -1}, {kPeakGain, 2}, {kOversampling, 3}});
     add("later duplicate wins", doc(Element("Peak Gain", "5") + "," + Element("Peak Gain", "-4")), true,
         {{kPeakGain, -4}});
     add("unknown name with any value is ignored",
         doc(R"({"name":"Wow","value":"loud"},)" + Element("Peak Gain", "3")), true, {{kPeakGain, 3}});
-    add("extra keys and whitespace", "{ \"version\" : 7, \"extra\":[1],\n \"params\" : [ " +
-                                         Element("Tape Type", "1") + " ] }  \n",
-        true, {{kTapeType, 1}});
+    add("extra keys and whitespace",
+        "{ \"version\" : 7, \"extra\":[1],\n \"params\" : [ " + Element("Tape Type", "1") + " ] }  \n", true,
+        {{kTapeType, 1}});
     add("no params member sets nothing", R"({"version":"1.0.1"})", true, {{kInputGain, -1}});
     add("null document sets nothing", "null", true, {{kInputGain, -1}});
 
@@ -167,7 +168,8 @@ std::vector<ReadCase> ReadCases()
 
     cases.push_back({"length 0", ChunkOf("", 0), 0, 4, false, {}});
     const std::string zeroInside = doc(Element("Link", "1")) + std::string("\0garbage", 8);
-    cases.push_back({"zero byte ends the text", ChunkOf(zeroInside), 0, endOf(zeroInside), true, {{kLink, 1}}});
+    cases.push_back(
+        {"zero byte ends the text", ChunkOf(zeroInside), 0, endOf(zeroInside), true, {{kLink, 1}}});
     cases.push_back({"length beyond the chunk", ChunkOf(doc(""), 1000), 0, 1004, false, {}});
     IByteChunk shortChunk;
     shortChunk.PutBytes("\x05\x00", 2);

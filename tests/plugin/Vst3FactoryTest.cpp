@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -13,6 +14,7 @@
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IPtr.h"
 #include "platform/vst3/MemoryStream.h"
+#include "platform/vst3/ParameterChanges.h"
 #include "platform/vst3/Utf16.h"
 
 namespace {
@@ -20,8 +22,7 @@ namespace {
 using vst3::IPtr;
 
 // A character field: its text, and nothing but zeros behind it.
-template <size_t N>
-std::string FieldText(const char (&field)[N])
+template <size_t N> std::string FieldText(const char (&field)[N])
 {
     const size_t length = strnlen(field, N);
     for (size_t i = length; i < N; ++i)
@@ -36,7 +37,8 @@ IPtr<vst3::IPluginFactory> Factory()
 
 TEST(Vst3Factory, ClassIdInThisPlatformsByteOrder)
 {
-    const vst3::TUID expected = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E, 'Z', 'v', 'l', 'r', 'y', '0', 'w', 'N'};
+    const vst3::TUID expected = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
+                                 'Z',  'v',  'l',  'r',  'y',  '0',  'w',  'N'};
     EXPECT_EQ(Vst3ClassUid, expected);
 }
 
@@ -129,10 +131,10 @@ protected:
 TEST_F(Vst3Instance, SeventeenParametersBypassFirst)
 {
     ASSERT_EQ(controller->getParameterCount(), 17);
-    const char* names[] = {"Bypass",          "Mixer Enabled",  "Tape Enabled", "Mixer Hiss",   "Tape Hiss",
-                           "Input Gain",      "High Shelf Gain", "Peak Gain",   "Peak Frequency", "Low Shelf Gain",
-                           "Tape Speed",      "Tape Type",      "Output Gain",  "Oversampling", "Gain Compensation",
-                           "Routing",         "Link"};
+    const char* names[] = {
+        "Bypass",          "Mixer Enabled", "Tape Enabled",      "Mixer Hiss",     "Tape Hiss",  "Input Gain",
+        "High Shelf Gain", "Peak Gain",     "Peak Frequency",    "Low Shelf Gain", "Tape Speed", "Tape Type",
+        "Output Gain",     "Oversampling",  "Gain Compensation", "Routing",        "Link"};
     const vst3::int32 steps[] = {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 2, 0, 3, 1, 1, 1};
     const char* units[] = {"", "", "", "", "", "dB", "dB", "dB", "Hz", "dB", "", "", "dB", "", "", "", ""};
     for (vst3::int32 index = 0; index < 17; ++index)
@@ -170,7 +172,8 @@ TEST_F(Vst3Instance, DefaultStateStreamIs601Bytes)
     ASSERT_EQ(component->getState(stream.get()), vst3::kResultOk);
     const std::vector<vst3::uint8>& bytes = stream->Bytes();
     ASSERT_EQ(bytes.size(), 601u);
-    EXPECT_THAT(std::vector<vst3::uint8>(bytes.begin(), bytes.begin() + 4), ::testing::ElementsAre(0x51, 0x02, 0, 0));
+    EXPECT_THAT(std::vector<vst3::uint8>(bytes.begin(), bytes.begin() + 4),
+                ::testing::ElementsAre(0x51, 0x02, 0, 0));
     EXPECT_EQ(std::string(bytes.begin() + 4, bytes.begin() + 14), R"({"params":)");
     EXPECT_THAT(std::vector<vst3::uint8>(bytes.end() - 4, bytes.end()), ::testing::ElementsAre(0, 0, 0, 0));
 }
@@ -196,6 +199,52 @@ TEST_F(Vst3Instance, StreamWithoutTheBypassWordRestoresButAnswersFailure)
     auto whole = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(saved->Bytes()));
     EXPECT_EQ(component->setState(whole.get()), vst3::kResultOk);
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(65536), 1.0);
+}
+
+TEST_F(Vst3Instance, HostThreadsWorkWhileBlocksRun)
+{
+    auto processor = IPtr<vst3::IAudioProcessor>::Query(component.get());
+    vst3::SpeakerArrangement stereo = vst3::SpeakerArr::kStereo;
+    ASSERT_EQ(processor->setBusArrangements(&stereo, 1, &stereo, 1), vst3::kResultTrue);
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample64, 128, 48000.0};
+    ASSERT_EQ(processor->setupProcessing(setup), vst3::kResultOk);
+    component->setActive(true);
+    processor->setProcessing(true);
+
+    auto saved = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream());
+    ASSERT_EQ(component->getState(saved.get()), vst3::kResultOk);
+
+    std::thread audio([&] {
+        std::vector<double> left(128, 0.25), right(128, -0.25);
+        double* channels[] = {left.data(), right.data()};
+        vst3::AudioBusBuffers bus;
+        bus.numChannels = 2;
+        bus.channelBuffers64 = channels;
+        for (int block = 0; block < 300; ++block)
+        {
+            vst3::ParameterChanges changes;
+            changes.AddPoint(kInputGain, 0, (block % 10) / 10.0);
+            changes.AddPoint(65536, 0, block % 50 < 25 ? 0.0 : 1.0);
+            vst3::ProcessData data;
+            data.numSamples = 128;
+            data.numInputs = data.numOutputs = 1;
+            data.inputs = data.outputs = &bus;
+            data.inputParameterChanges = &changes;
+            processor->process(data);
+        }
+    });
+    for (int round = 0; round < 30; ++round)
+    {
+        auto stream = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream());
+        EXPECT_EQ(component->getState(stream.get()), vst3::kResultOk);
+        controller->setParamNormalized(kPeakGain, round / 30.0);
+        controller->getParamNormalized(65536);
+        auto restore = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(saved->Bytes()));
+        EXPECT_EQ(component->setState(restore.get()), vst3::kResultOk);
+    }
+    audio.join();
+    processor->setProcessing(false);
+    component->setActive(false);
 }
 
 } // namespace

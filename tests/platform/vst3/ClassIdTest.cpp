@@ -5,11 +5,12 @@
 namespace vst3 {
 namespace {
 
-struct ClassIdCase {
-  const char* label;
-  uint32 words[4];
-  ClassIdByteOrder order;
-  TUID expected;
+struct ClassIdCase
+{
+    const char* label;
+    uint32 words[4];
+    ClassIdByteOrder order;
+    TUID expected;
 };
 
 const ClassIdCase kClassIdCases[] = {
@@ -31,16 +32,20 @@ const ClassIdCase kClassIdCases[] = {
      {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E, 'Z', 'v', 'l', 'r', 'y', '0', 'w', 'N'}},
 };
 
-TEST(ClassIdTest, BytesFollowTheByteOrder) {
-  for (const ClassIdCase& c : kClassIdCases) {
-    EXPECT_EQ(MakeClassId(c.words[0], c.words[1], c.words[2], c.words[3], c.order), c.expected) << c.label;
-  }
+TEST(ClassIdTest, BytesFollowTheByteOrder)
+{
+    for (const ClassIdCase& c : kClassIdCases)
+    {
+        EXPECT_EQ(MakeClassId(c.words[0], c.words[1], c.words[2], c.words[3], c.order), c.expected)
+            << c.label;
+    }
 }
 
-TEST(ClassIdTest, FourCharCodePutsTheFirstCharacterHighest) {
-  EXPECT_EQ(FourCharCode("Zvlr"), 0x5A766C72u);
-  EXPECT_EQ(FourCharCode("y0wN"), 0x7930774Eu);
+TEST(ClassIdTest, FourCharCodePutsTheFirstCharacterHighest)
+{
+    EXPECT_EQ(FourCharCode("Zvlr"), 0x5A766C72u);
+    EXPECT_EQ(FourCharCode("y0wN"), 0x7930774Eu);
 }
 
-}  // namespace
-}  // namespace vst3
+} // namespace
+} // namespace vst3

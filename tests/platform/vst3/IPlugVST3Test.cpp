@@ -14,8 +14,7 @@
 #include "platform/vst3/ParameterChanges.h"
 #include "platform/vst3/Utf16.h"
 
-namespace
-{
+namespace {
 
 using namespace std::chrono_literals;
 using iplug::IPlugVST3;
@@ -44,7 +43,8 @@ public:
         kFrequency
     };
 
-    explicit DoublerPlugin(std::vector<std::string>& events) : Plugin(iplug::InstanceInfo(), kTestConfig), events(events)
+    explicit DoublerPlugin(std::vector<std::string>& events)
+        : Plugin(iplug::InstanceInfo(), kTestConfig), events(events)
     {
         GetParam(kGain)->InitGain("Gain", 0, -30, 30, 0.1);
         GetParam(kMode)->InitEnum("Mode", 0, kModeTexts);
@@ -54,14 +54,20 @@ public:
 
     void ApplyParamChange(int paramIdx) override
     {
-        events.push_back("apply " + std::to_string(paramIdx) + "=" + GetParam(paramIdx)->GetDisplayText(GetParam(paramIdx)->Value()));
+        events.push_back("apply " + std::to_string(paramIdx) + "=" +
+                         GetParam(paramIdx)->GetDisplayText(GetParam(paramIdx)->Value()));
         if (paramIdx == kMode)
             SetLatencyAndNotifyHost(3 * static_cast<int>(GetParam(kMode)->Value()));
     }
-    void ResetDsp() override { events.push_back("reset " + std::to_string(static_cast<int>(GetSampleRate())) + " " + std::to_string(GetBlockSize())); }
+    void ResetDsp() override
+    {
+        events.push_back("reset " + std::to_string(static_cast<int>(GetSampleRate())) + " " +
+                         std::to_string(GetBlockSize()));
+    }
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override
     {
-        events.push_back("block " + std::to_string(nFrames) + " " + std::to_string(ConnectedOutputChannels()));
+        events.push_back("block " + std::to_string(nFrames) + " " +
+                         std::to_string(ConnectedOutputChannels()));
         for (int c = 0; c < ConnectedOutputChannels(); ++c)
         {
             for (int i = 0; i < nFrames; ++i)
@@ -107,7 +113,10 @@ public:
         return Note("perform " + std::to_string(value).substr(0, 4), id);
     }
     vst3::tresult endEdit(vst3::ParamID id) override { return Note("end", id); }
-    vst3::tresult restartComponent(vst3::int32 flags) override { return Note("restart", static_cast<vst3::uint32>(flags)); }
+    vst3::tresult restartComponent(vst3::int32 flags) override
+    {
+        return Note("restart", static_cast<vst3::uint32>(flags));
+    }
     vst3::tresult getName(vst3::String128 name) override
     {
         vst3::CopyToString128("Test Host", name);
@@ -149,7 +158,8 @@ protected:
 
     void Setup(int channels, int maxBlock, double rate = 44100.0)
     {
-        vst3::SpeakerArrangement arrangement = channels == 1 ? vst3::SpeakerArr::kMono : vst3::SpeakerArr::kStereo;
+        vst3::SpeakerArrangement arrangement =
+            channels == 1 ? vst3::SpeakerArr::kMono : vst3::SpeakerArr::kStereo;
         ASSERT_EQ(wrapper->setBusArrangements(&arrangement, 1, &arrangement, 1), vst3::kResultTrue);
         vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample64, maxBlock, rate};
         ASSERT_EQ(wrapper->setupProcessing(setup), vst3::kResultOk);
@@ -158,10 +168,12 @@ protected:
     }
 
     // Processes one block of a stereo signal; returns the output.
-    std::vector<std::vector<double>> Process(std::vector<std::vector<double>> input, vst3::ParameterChanges* changes = nullptr)
+    std::vector<std::vector<double>> Process(std::vector<std::vector<double>> input,
+                                             vst3::ParameterChanges* changes = nullptr)
     {
         const int frames = static_cast<int>(input[0].size());
-        std::vector<std::vector<double>> output(input.size(), std::vector<double>(static_cast<size_t>(frames)));
+        std::vector<std::vector<double>> output(input.size(),
+                                                std::vector<double>(static_cast<size_t>(frames)));
         std::vector<double*> in, out;
         for (size_t c = 0; c < input.size(); ++c)
         {
@@ -234,9 +246,8 @@ TEST_F(IPlugVST3Test, ValueTextsAndConversions)
         const char* text;
     };
     const Case cases[] = {
-        {0, 0.5, "0.0"},          {0, 0.75, "15.0"},     {0, 0.0, "-30.0"},  {1, 0.5, "Warm"},
-        {1, 0.74, "Warm"},        {1, 1.0, "Hot"},       {2, 0.0, "250"},    {2, 1.0, "5000"},
-        {65536, 0.0, "off"},      {65536, 1.0, "on"},
+        {0, 0.5, "0.0"}, {0, 0.75, "15.0"}, {0, 0.0, "-30.0"}, {1, 0.5, "Warm"},    {1, 0.74, "Warm"},
+        {1, 1.0, "Hot"}, {2, 0.0, "250"},   {2, 1.0, "5000"},  {65536, 0.0, "off"}, {65536, 1.0, "on"},
     };
     for (const Case& c : cases)
     {
@@ -253,9 +264,10 @@ TEST_F(IPlugVST3Test, ValueTextsAndConversions)
         double normalized;
     };
     const Parse parses[] = {
-        {1, "Hot", vst3::kResultOk, 1.0},   {1, "Warm", vst3::kResultOk, 0.5}, {1, "1", vst3::kResultOk, 0.5},
-        {1, "hot", vst3::kResultFalse, 0},  {0, "-15", vst3::kResultOk, 0.25}, {0, "loud", vst3::kResultFalse, 0},
-        {65536, "on", vst3::kResultOk, 1},  {65536, "yes", vst3::kResultFalse, 0},
+        {1, "Hot", vst3::kResultOk, 1.0},  {1, "Warm", vst3::kResultOk, 0.5},
+        {1, "1", vst3::kResultOk, 0.5},    {1, "hot", vst3::kResultFalse, 0},
+        {0, "-15", vst3::kResultOk, 0.25}, {0, "loud", vst3::kResultFalse, 0},
+        {65536, "on", vst3::kResultOk, 1}, {65536, "yes", vst3::kResultFalse, 0},
     };
     for (const Parse& p : parses)
     {
@@ -286,6 +298,32 @@ TEST_F(IPlugVST3Test, InitialiseRunsTheInitialPassAndNamesTheHost)
     EXPECT_EQ(plugin->GetHost(), iplug::kHostUnknown);
 }
 
+TEST_F(IPlugVST3Test, HostIsIdentifiedByTheNameItGives)
+{
+    class NamedHost : public vst3::IHostApplication
+    {
+    public:
+        vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
+        {
+            return vst3::QueryInterfaceOf<vst3::IHostApplication>(this, iid, object);
+        }
+        vst3::uint32 addRef() override { return 1; }
+        vst3::uint32 release() override { return 1; }
+        vst3::tresult getName(vst3::String128 name) override
+        {
+            vst3::CopyToString128("Logic Pro", name);
+            return vst3::kResultOk;
+        }
+    } logic;
+    std::vector<std::string> own;
+    auto owned = std::make_unique<DoublerPlugin>(own);
+    DoublerPlugin* inner = owned.get();
+    auto* other = new IPlugVST3(std::move(owned));
+    other->initialize(&logic);
+    EXPECT_EQ(inner->GetHost(), iplug::kHostLogic);
+    other->release();
+}
+
 TEST_F(IPlugVST3Test, SetUpAndSwitchingOffReset)
 {
     Setup(2, 64, 44100.0);
@@ -308,7 +346,8 @@ TEST_F(IPlugVST3Test, ChangesArriveBeforeTheBlockWithTheirLastValue)
 TEST_F(IPlugVST3Test, HostInputStaysUntouched)
 {
     Setup(2, 64);
-    const std::vector<std::vector<double>> input = {std::vector<double>(8, 0.1), std::vector<double>(8, -0.2)};
+    const std::vector<std::vector<double>> input = {std::vector<double>(8, 0.1),
+                                                    std::vector<double>(8, -0.2)};
     const auto output = Process(input);
     EXPECT_EQ(lastInput, input);
     EXPECT_THAT(output[0], ::testing::Each(0.2));
@@ -328,9 +367,10 @@ TEST_F(IPlugVST3Test, ZeroSampleBlockOnlyDeliversChanges)
     EXPECT_EQ(wrapper->getLatencySamples(), 3u);
 }
 
-TEST_F(IPlugVST3Test, BlocksLongerThanAnnouncedAreRefused)
+TEST_F(IPlugVST3Test, BlocksBeforeSetUpOrLongerThanAnnouncedAreRefused)
 {
     vst3::ProcessData data;
+    EXPECT_EQ(wrapper->process(data), vst3::kNotInitialized);
     data.numSamples = 8;
     EXPECT_EQ(wrapper->process(data), vst3::kNotInitialized);
     Setup(2, 4);
@@ -416,7 +456,8 @@ TEST_F(IPlugVST3Test, SetStateRestoresParametersBypassAndThePage)
     plugin->AttachPage(&page);
     std::vector<vst3::uint8> bytes = {8, 0, 0, 0};
     const double gain = 12.5;
-    bytes.insert(bytes.end(), reinterpret_cast<const vst3::uint8*>(&gain), reinterpret_cast<const vst3::uint8*>(&gain) + 8);
+    bytes.insert(bytes.end(), reinterpret_cast<const vst3::uint8*>(&gain),
+                 reinterpret_cast<const vst3::uint8*>(&gain) + 8);
     bytes.insert(bytes.end(), {1, 0, 0, 0});
     // The host's stream may hold other data in front of ours.
     std::vector<vst3::uint8> withPrefix = {9, 9, 9};
@@ -437,7 +478,8 @@ TEST_F(IPlugVST3Test, StateWithoutTheBypassWordRestoresButFails)
     plugin->AttachPage(&page);
     std::vector<vst3::uint8> bytes = {8, 0, 0, 0};
     const double gain = -3.0;
-    bytes.insert(bytes.end(), reinterpret_cast<const vst3::uint8*>(&gain), reinterpret_cast<const vst3::uint8*>(&gain) + 8);
+    bytes.insert(bytes.end(), reinterpret_cast<const vst3::uint8*>(&gain),
+                 reinterpret_cast<const vst3::uint8*>(&gain) + 8);
     auto stream = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(bytes));
     EXPECT_EQ(wrapper->setState(stream.get()), vst3::kResultFalse);
     EXPECT_EQ(plugin->GetParam(0)->Value(), -3.0);
