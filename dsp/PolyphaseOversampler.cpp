@@ -19,13 +19,13 @@ void ClearStages(std::vector<StageSet>& sets)
     }
 }
 
-// Runs one level of the cascade (the stage `member` of every channel's set)
-// from in[c] + inOffset to out[c] + outOffset, n samples on the side that
-// the stage counts. Channels go through in pairs, whose independent filter
-// chains interleave far better than one channel after the other.
+// Runs n steps of one level of the cascade (the stage `member` of every
+// channel's set) from in[c] + inOffset to out[c] + outOffset. Channels go
+// through in pairs, whose independent filter chains interleave far better
+// than one channel after the other.
 template <typename StageSet, typename Stage>
 void RunLevel(std::vector<StageSet>& sets, Stage StageSet::*member, double* const* in, int inOffset,
-              double* const* out, int n, int channels, int outOffset = 0)
+              double* const* out, int outOffset, int n, int channels)
 {
     int c = 0;
     for (; c + 1 < channels; c += 2)
@@ -85,25 +85,25 @@ void PolyphaseOversampler::PrepareBuffers(int blockSize)
 
 void PolyphaseOversampler::Upsample(double** inputs, int offset, int m, int nIn)
 {
-    RunLevel(upStages, &UpStages::x2, inputs, offset, upChannelPtrs[0].data(), m, nIn);
+    RunLevel(upStages, &UpStages::x2, inputs, offset, upChannelPtrs[0].data(), 0, m, nIn);
     if (rate >= 4)
-        RunLevel(upStages, &UpStages::x4, upChannelPtrs[0].data(), 0, upChannelPtrs[1].data(), 2 * m, nIn);
+        RunLevel(upStages, &UpStages::x4, upChannelPtrs[0].data(), 0, upChannelPtrs[1].data(), 0, 2 * m, nIn);
     if (rate >= 8)
-        RunLevel(upStages, &UpStages::x8, upChannelPtrs[1].data(), 0, upChannelPtrs[2].data(), 4 * m, nIn);
+        RunLevel(upStages, &UpStages::x8, upChannelPtrs[1].data(), 0, upChannelPtrs[2].data(), 0, 4 * m, nIn);
     if (rate >= 16)
-        RunLevel(upStages, &UpStages::x16, upChannelPtrs[2].data(), 0, upChannelPtrs[3].data(), 8 * m, nIn);
+        RunLevel(upStages, &UpStages::x16, upChannelPtrs[2].data(), 0, upChannelPtrs[3].data(), 0, 8 * m, nIn);
 }
 
 void PolyphaseOversampler::Downsample(double** outputs, int offset, int m, int nOut)
 {
     // Each stage is named by its high rate and given its output count.
     if (rate >= 16)
-        RunLevel(downStages, &DownStages::x16, downChannelPtrs[3].data(), 0, downChannelPtrs[2].data(), 8 * m, nOut);
+        RunLevel(downStages, &DownStages::x16, downChannelPtrs[3].data(), 0, downChannelPtrs[2].data(), 0, 8 * m, nOut);
     if (rate >= 8)
-        RunLevel(downStages, &DownStages::x8, downChannelPtrs[2].data(), 0, downChannelPtrs[1].data(), 4 * m, nOut);
+        RunLevel(downStages, &DownStages::x8, downChannelPtrs[2].data(), 0, downChannelPtrs[1].data(), 0, 4 * m, nOut);
     if (rate >= 4)
-        RunLevel(downStages, &DownStages::x4, downChannelPtrs[1].data(), 0, downChannelPtrs[0].data(), 2 * m, nOut);
-    RunLevel(downStages, &DownStages::x2, downChannelPtrs[0].data(), 0, outputs, m, nOut, offset);
+        RunLevel(downStages, &DownStages::x4, downChannelPtrs[1].data(), 0, downChannelPtrs[0].data(), 0, 2 * m, nOut);
+    RunLevel(downStages, &DownStages::x2, downChannelPtrs[0].data(), 0, outputs, offset, m, nOut);
 }
 
 void PolyphaseOversampler::PointChunks(int chunk, int m, int nIn, int nOut)
