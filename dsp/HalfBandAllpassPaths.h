@@ -8,14 +8,28 @@
 #include <cstddef>
 
 // Marks the functions that use 256-bit registers; they only run where
-// the processor has AVX.
+// CpuHasAvx() holds. MSVC compiles AVX intrinsics in any function.
+#if defined(_MSC_VER)
+#include <intrin.h>
+#define VELLUMBRA_AVX
+#else
 #define VELLUMBRA_AVX __attribute__((target("avx")))
+#endif
 
+// Whether the processor has AVX and the system saves its registers.
 inline bool CpuHasAvx()
 {
     static const bool hasAvx = [] {
+#if defined(_MSC_VER)
+        int info[4];
+        __cpuid(info, 1);
+        const bool avx = (info[2] & (1 << 28)) != 0;
+        const bool systemSavesYmm = (info[2] & (1 << 27)) != 0 && (_xgetbv(0) & 6) == 6;
+        return avx && systemSavesYmm;
+#else
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx") != 0;
+#endif
     }();
     return hasAvx;
 }
