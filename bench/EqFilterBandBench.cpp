@@ -1,0 +1,84 @@
+#include "dsp/EqFilterBand.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 192000;
+constexpr int kBlock = 512;
+
+struct StereoBlock
+{
+    std::vector<double> left = std::vector<double>(kBlock);
+    std::vector<double> right = std::vector<double>(kBlock);
+
+    StereoBlock()
+    {
+        for (int i = 0; i < kBlock; ++i)
+            left[i] = right[i] = 0.5 * std::sin(0.01 * i);
+    }
+
+    void Process(EqFilterBand& band)
+    {
+        double* io[] = {left.data(), right.data()};
+        band.Process(io, kBlock);
+    }
+};
+
+void ConfigureBand(EqFilterBand& band, int type)
+{
+    band.SetType(type);
+    band.SetSampleRate(kRate);
+    band.SetFrequency(3000);
+    band.SetGainDb(4.5);
+    band.SetQ(0.7);
+}
+
+// Time per stereo frame, and how many times faster than real time at 192 kHz.
+void ReportPerFrame(benchmark::State& state)
+{
+    state.counters["per_frame"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kBlock) / kRate, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_EqFilterBandSteady(benchmark::State& state)
+{
+    EqFilterBand band;
+    ConfigureBand(band, static_cast<int>(state.range(0)));
+    StereoBlock block;
+    for (int i = 0; i < 8; ++i)   // past the glide from the defaults
+        block.Process(band);
+    for (auto _ : state)
+    {
+        block.Process(band);
+        benchmark::DoNotOptimize(block.left.data());
+    }
+    ReportPerFrame(state);
+}
+
+// A new frequency before every block keeps every sample inside a glide, so
+// the coefficients are recomputed per sample throughout.
+void BM_EqFilterBandGliding(benchmark::State& state)
+{
+    EqFilterBand band;
+    ConfigureBand(band, static_cast<int>(state.range(0)));
+    StereoBlock block;
+    int frequency = 3000;
+    for (auto _ : state)
+    {
+        frequency = frequency == 3000 ? 3500 : 3000;
+        band.SetFrequency(frequency);
+        block.Process(band);
+        benchmark::DoNotOptimize(block.left.data());
+    }
+    ReportPerFrame(state);
+}
+
+// The three shelving types the desk uses.
+BENCHMARK(BM_EqFilterBandSteady)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
+BENCHMARK(BM_EqFilterBandGliding)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
+
+} // namespace

@@ -1,0 +1,20 @@
+#include "dsp/CassetteType1HighSpeed.h"
+
+void CassetteType1HighSpeed::SetSampleRate(int rate)
+{
+    const double fs = rate;
+    highPass20Hz.Setup(StageFrequency(20.0, fs), 0.7);
+    peak33Hz.Setup(StageFrequency(33.0, fs), 2.0, 0.7);
+    peak125Hz.Setup(StageFrequency(125.0, fs), 1.2, 1.5);
+    DesignButterworth(lowPass5100Hz, 1, StageFrequency(5100.0, fs));
+    hissLevel = 0.00158489; // -56 dB
+}
+
+void CassetteType1HighSpeed::Process(double* samples, int n)
+{
+    const auto frames = static_cast<size_t>(n);
+    highPass20Hz.Process(frames, samples, 0);
+    peak33Hz.Process(frames, samples, 0);
+    peak125Hz.Process(frames, samples, 0);
+    lowPass5100Hz.Process(frames, samples, 0);
+}

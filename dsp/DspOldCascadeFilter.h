@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+
+#include "dsp/DspOldCascade.h"
+
+namespace DspOld {
+
+// Direct Form II processing of a cascade over interleaved channels. Each
+// channel and stage has a history block of four doubles (w1, w2, unused,
+// unused), all stages of channel 0 first; the owner's storage sizes the
+// blocks per channel by the cascade's `maxStages`.
+class CascadeFilter : public virtual Cascade {
+public:
+    CascadeFilter() = default;
+    CascadeFilter(const CascadeFilter&) = delete;
+    CascadeFilter& operator=(const CascadeFilter&) = delete;
+
+    // Filters `frames` frames in place; the frame stride is numChannels + skip.
+    // Two channels on an SSE3 processor take the gliding path instead: frame
+    // stride 2, skip ignored, coefficients ramped from `Stage::ramp` over the
+    // call.
+    void Process(size_t frames, double* samples, int skip);
+
+    int numChannels = 0;
+    double* history = nullptr;
+
+private:
+    void ProcessChannels(size_t frames, double* samples, int skip);
+    void ProcessGlidingPair(size_t frames, double* samples);
+};
+
+} // namespace DspOld

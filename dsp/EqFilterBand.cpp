@@ -1,0 +1,205 @@
+#include "dsp/EqFilterBand.h"
+
+#include "dsp/ApproxShelvingDesigns.h"
+#include "platform/dspfilters/Butterworth.h"
+#include "platform/dspfilters/DirectFormII.h"
+#include "platform/dspfilters/RBJ.h"
+#include "platform/dspfilters/SmoothedFilterDesign.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+std::mutex EqFilterBand::sUpdateMutex;
+
+namespace {
+
+constexpr int kTransitionSamples = 1024;
+
+// The order SetType gives each type's designs; 0 where it sets none (the
+// Butterworth shelves keep the default order 2).
+constexpr std::array<int, kNumEqFilterTypes> kOrderSetByType{0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0};
+
+template <class DesignClass>
+std::unique_ptr<Dsp::Filter> MakeDesign()
+{
+    auto design = std::make_unique<Dsp::SmoothedFilterDesign<DesignClass, 1, Dsp::DirectFormII>>(kTransitionSamples);
+    design->setParams(design->getDefaultParams());
+    return design;
+}
+
+std::unique_ptr<Dsp::Filter> MakeDesign(int code)
+{
+    namespace RBJ = Dsp::RBJ::Design;
+    namespace Butterworth = Dsp::Butterworth::Design;
+    switch (code)
+    {
+        case kEqRbjLowPass: return MakeDesign<RBJ::LowPass>();
+        case kEqButterLowPass1: return MakeDesign<Butterworth::LowPass<1>>();
+        case kEqButterLowPass2: return MakeDesign<Butterworth::LowPass<2>>();
+        case kEqButterLowPass3: return MakeDesign<Butterworth::LowPass<3>>();
+        case kEqButterLowPass4: return MakeDesign<Butterworth::LowPass<4>>();
+        case kEqRbjHighPass: return MakeDesign<RBJ::HighPass>();
+        case kEqButterHighPass1: return MakeDesign<Butterworth::HighPass<1>>();
+        case kEqButterHighPass2: return MakeDesign<Butterworth::HighPass<2>>();
+        case kEqButterHighPass3: return MakeDesign<Butterworth::HighPass<3>>();
+        case kEqButterHighPass4: return MakeDesign<Butterworth::HighPass<4>>();
+        case kEqRbjBandShelf: return MakeDesign<ApproxBandShelfDesign>();
+        case kEqRbjLowShelf: return MakeDesign<ApproxLowShelfDesign>();
+        case kEqButterLowShelf2: return MakeDesign<Butterworth::LowShelf<2>>();
+        case kEqRbjHighShelf: return MakeDesign<ApproxHighShelfDesign>();
+        case kEqButterHighShelf2: return MakeDesign<Butterworth::HighShelf<2>>();
+        case kEqRbjBandPass: return MakeDesign<RBJ::BandPass2>();
+        case kEqRbjBandStop: return MakeDesign<RBJ::BandStop>();
+        case kEqButterLowPass8: return MakeDesign<Butterworth::LowPass<8>>();
+        case kEqButterHighPass8: return MakeDesign<Butterworth::HighPass<8>>();
+        default: return MakeDesign<RBJ::AllPass>();
+    }
+}
+
+// Bandwidth in octaves that a Q-like value x gives. The root is taken of
+// g - 1 rather than the textbook g^2 - 1, which makes every band narrower
+// (Q 0.4: 2.56 octaves instead of 3.02); the desk's bands are tuned to it.
+double OctavesFromQ(double x)
+{
+    const double g = 1.0 + 1.0 / (2.0 * x * x);
+    return std::log(g + std::sqrt((1.0 / (x * x) + 2.0) * 2.0 * 0.25 - 1.0)) / 0.6931471805599453;
+}
+
+} // namespace
+
+EqFilterBand::EqFilterBand()
+{
+    for (int channel = 0; channel < kMaxChannels; ++channel)
+        for (int code = 0; code < kNumEqFilterTypes; ++code)
+            designs[code][channel] = MakeDesign(code);
+
+    // A band has always taken two values from the process's generator here
+    // (its drift, for a mode this band does not offer). Everything constructed
+    // after it draws from the same unseeded sequence, so the draws stay.
+    std::rand();
+    std::rand();
+}
+
+void EqFilterBand::SetType(std::int32_t code)
+{
+    if (code < 0 || code >= kNumEqFilterTypes)
+        return;
+    // Marked before the type is published, so the block that first runs
+    // this type also applies its order.
+    if (kOrderSetByType[code] != 0)
+        orderPendingTypes.fetch_or(1u << code);
+    typeCode.store(code);
+}
+
+void EqFilterBand::SetSampleRate(std::int32_t rate)
+{
+    sampleRate.store(rate);
+    sampleRatePending.store(true);
+}
+
+void EqFilterBand::SetFrequency(std::int32_t hz)
+{
+    frequency.store(hz);
+    frequencyPending.store(true);
+}
+
+void EqFilterBand::SetGainDb(double db)
+{
+    gainDb.store(db);
+    gainPending.store(true);
+}
+
+void EqFilterBand::SetQ(double newQ)
+{
+    q.store(newQ);
+    qPending.store(true);
+}
+
+void EqFilterBand::SetChannels(std::int32_t count)
+{
+    channelCount.store(count);
+}
+
+void EqFilterBand::Process(double* const* io, std::int32_t n)
+{
+    const int code = typeCode.load();
+    ApplyPendingUpdates();
+    const int channels = std::clamp(channelCount.load(), 0, kMaxChannels);
+    for (int c = 0; c < channels; ++c)
+        designs[code][c]->process(n, io + c);
+}
+
+void EqFilterBand::ApplyPendingUpdates()
+{
+    if (sampleRatePending.exchange(false))
+        ApplySampleRate();
+    if (const std::uint32_t typeMask = orderPendingTypes.exchange(0); typeMask != 0)
+        ApplyOrders(typeMask);
+
+    if (!frequencyPending.load() && !qPending.load() && !gainPending.load())
+        return;
+    std::unique_lock lock(sUpdateMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return;
+    if (frequencyPending.exchange(false))
+        UpdateFrequency();
+    if (qPending.exchange(false))
+        UpdateQ();
+    if (gainPending.exchange(false))
+        UpdateGain();
+}
+
+void EqFilterBand::ApplySampleRate()
+{
+    SetOnAllDesigns(Dsp::idSampleRate, sampleRate.load());
+}
+
+void EqFilterBand::ApplyOrders(std::uint32_t typeMask)
+{
+    for (int code = 0; code < kNumEqFilterTypes; ++code)
+        if ((typeMask >> code) & 1u)
+            for (auto& design : designs[code])
+                design->setParamById(Dsp::idOrder, kOrderSetByType[code]);
+}
+
+void EqFilterBand::UpdateFrequency()
+{
+    SetOnAllDesigns(Dsp::idFrequency, frequency.load());
+}
+
+// Only the shelving types have a gain; the others keep theirs unchanged.
+void EqFilterBand::UpdateGain()
+{
+    SetOnAllDesigns(Dsp::idGain, gainDb.load());
+}
+
+void EqFilterBand::UpdateQ()
+{
+    const double value = q.load();
+    for (auto& byChannel : designs)
+        for (auto& design : byChannel)
+        {
+            if (design->findParamId(Dsp::idQ) >= 0)
+            {
+                design->setParamById(Dsp::idQ, value);
+            }
+            else if (design->findParamId(Dsp::idBandwidth) >= 0)
+            {
+                const double x = design->getKind() == Dsp::kindBandPass ? 3.0 * value : value;
+                design->setParamById(Dsp::idBandwidth, OctavesFromQ(x));
+            }
+            else
+            {
+                // A shelf's slope; the Butterworth designs have none and stay as they are.
+                design->setParamById(Dsp::idSlope, value);
+            }
+        }
+}
+
+void EqFilterBand::SetOnAllDesigns(int paramId, double value)
+{
+    for (auto& byChannel : designs)
+        for (auto& design : byChannel)
+            design->setParamById(paramId, value);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "dsp/EqFilterType.h"
+#include "platform/dspfilters/Filter.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+// One band of the desk equaliser: one of twenty filter types (EqFilterType)
+// applied in place to one or two channels. The band keeps a smoothed design
+// per type and channel and writes every setting into all twenty types, so a
+// type change needs no further work; each change glides over the next 1024
+// samples a design processes.
+//
+// Until its setters are applied, a new band filters as a band shelf at the
+// designs' defaults (44100 Hz, 2000 Hz, -6 dB, 1 octave), not at its own
+// stored settings.
+//
+// Threads: setters may be called from any thread. They only store the value
+// and mark it pending; Process applies what is pending at its start, so the
+// designs are touched by the processing thread alone and the audio thread
+// never waits: when sUpdateMutex is busy, the marked settings stay pending
+// for the next block.
+class EqFilterBand
+{
+public:
+    // Held around frequency, gain and Q updates of every band in the process.
+    static std::mutex sUpdateMutex;
+
+    EqFilterBand();
+
+    // Codes outside EqFilterType are ignored.
+    void SetType(std::int32_t code);
+    void SetSampleRate(std::int32_t rate);
+    void SetFrequency(std::int32_t hz);
+    void SetGainDb(double db);
+    // Q, or what a type makes of it: a shelf's slope, or a bandwidth in octaves.
+    void SetQ(double q);
+    // 1 or 2; channels beyond the band's two are not processed.
+    void SetChannels(std::int32_t count);
+
+    void Process(double* const* io, std::int32_t n);
+
+private:
+    static constexpr int kMaxChannels = 2;
+
+    void ApplyPendingUpdates();
+    void ApplySampleRate();
+    void ApplyOrders(std::uint32_t typeMask);
+    void UpdateFrequency();
+    void UpdateGain();
+    void UpdateQ();
+    void SetOnAllDesigns(int paramId, double value);
+
+    std::array<std::array<std::unique_ptr<Dsp::Filter>, kMaxChannels>, kNumEqFilterTypes> designs;
+
+    std::atomic<std::int32_t> typeCode{kEqRbjBandShelf};
+    std::atomic<std::int32_t> sampleRate{44100};
+    std::atomic<std::int32_t> frequency{1000};
+    std::atomic<std::int32_t> channelCount{kMaxChannels};
+    std::atomic<double> gainDb{0.0};
+    std::atomic<double> q{0.707};
+
+    std::atomic<bool> sampleRatePending{false};
+    std::atomic<bool> frequencyPending{false};
+    std::atomic<bool> gainPending{false};
+    std::atomic<bool> qPending{false};
+    // One bit per type code whose designs still need the order SetType gives them.
+    std::atomic<std::uint32_t> orderPendingTypes{0};
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+// One-pole section of the desk channel: y = b0 x + b1 x[-1] + a1 y[-1]. The
+// pole sits at e^(-2 pi fc / rate), with fc / rate formed in single precision
+// as the desk has always done. Redesigning keeps the history.
+class FirstOrderFilter
+{
+public:
+    // DC-blocking high-pass with unity gain at half the rate.
+    void SetHighPass(double cutoffHz, int rate);
+    // Low-pass with unity gain at DC.
+    void SetLowPass(double cutoffHz, int rate);
+    void Process(double* samples, int n);
+
+private:
+    static double PoleFor(double cutoffHz, int rate);
+
+    double y1 = 0.0;
+    double x1 = 0.0;
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double a1 = 0.0;
+};

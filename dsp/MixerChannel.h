@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dsp/EmphasisBank.h"
+#include "dsp/FirstOrderFilter.h"
+#include "dsp/HissNoiseGenerator.h"
+#include "dsp/MixerChannelMode.h"
+
+#include <atomic>
+
+// One channel of the mixing desk in front of the tape. Inside a drive pair
+// (divide on entry, multiply on exit) the block passes a DC blocker, the mode's
+// trim and curve, optional desk hiss, a second high-pass and a band limit. The
+// three first-order cutoffs carry a detune drawn once from rand(), so left and
+// right channels differ slightly. Redesigns keep every history and the hiss
+// sequence.
+class MixerChannel
+{
+public:
+    // Draws the detune: one value of rand().
+    MixerChannel();
+    MixerChannel(const MixerChannel&) = delete;
+    MixerChannel& operator=(const MixerChannel&) = delete;
+
+    // A MixerChannelMode.
+    void SetMode(int mode);
+    // Designs the emphasis bank, the band limits and the drive gain for rate.
+    void SetSampleRate(int rate);
+    void UpdateBandLimits();
+    // Non-zero amounts lower the drive and narrow the band limits.
+    void SetAmount(double amount);
+    void SetDriveDb(double dB);
+    void SetTrimDb(double dB);
+    // Linear peak amplitude of the desk hiss.
+    void SetHissLevel(double level);
+    // Safe while a block is processed; takes effect at the next block.
+    void SetHissEnabled(bool on);
+    // Bypasses the curves and the output clip; the mode's gain stays.
+    void SetNonlinearBypass(bool on);
+    void Process(double* samples, int n);
+
+private:
+    void UpdateDriveGain();
+    void ApplyModeSection(double* samples, int n);
+
+    int mode = kMixerModeSoftClip;
+    int rate = 44100;
+    std::atomic<bool> hissEnabled{true};
+    bool nonlinearBypass = false;
+    double amount = 0.0;
+    double driveGain = 1.0;
+    double driveDb = 18.0;
+    double detune;
+    double trim = 1.0;
+    double hissLevel = 5.011872336273938e-06; // -106 dB
+    EmphasisBank emphasisBank;
+    FirstOrderFilter preHighPass;
+    FirstOrderFilter postHighPass;
+    FirstOrderFilter lowPass;
+    HissNoiseGenerator hiss;
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/dspfilters/Params.h"
+
+namespace Dsp {
+
+// A filter design seen through its parameters: callers look parameters up by
+// identifier, set them, and process channels in place, without knowing the
+// design type.
+class Filter
+{
+public:
+    virtual ~Filter() = default;
+
+    virtual Kind getKind() const = 0;
+    virtual int getNumParams() const = 0;
+    virtual ParamID getParamId(int index) const = 0;
+
+    Params getDefaultParams() const;
+    const Params& getParams() const { return params; }
+
+    // Position of the parameter with this identifier, or -1 when the design has none.
+    int findParamId(int paramId) const;
+
+    void setParams(const Params& newParams);
+
+    // A design without this parameter is left unchanged.
+    void setParamById(int paramId, double value);
+
+    virtual void process(int numSamples, double* const* arrayOfChannels) = 0;
+
+protected:
+    virtual void doSetParams(const Params& newParams) = 0;
+
+private:
+    Params params;
+};
+
+} // namespace Dsp

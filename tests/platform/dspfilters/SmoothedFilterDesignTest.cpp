@@ -1,0 +1,178 @@
+#include "platform/dspfilters/SmoothedFilterDesign.h"
+
+#include "platform/dspfilters/Butterworth.h"
+#include "platform/dspfilters/DirectFormII.h"
+#include "platform/dspfilters/RBJ.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kTransition = 1024;
+
+template <class Design>
+std::unique_ptr<Dsp::Filter> MakeSmoothed()
+{
+    return std::make_unique<Dsp::SmoothedFilterDesign<Design, 1, Dsp::DirectFormII>>(kTransition);
+}
+
+// The default of every parameter identifier, as a new design takes it.
+constexpr double kDefaultById[] = {44100, 2000, 1, 1, 1720, -6, 1, 2};
+
+struct LayoutCase
+{
+    const char* name;
+    std::unique_ptr<Dsp::Filter> (*make)();
+    Dsp::Kind kind;
+    std::vector<int> idsByPosition;
+};
+
+const LayoutCase kLayouts[] = {
+    {"RBJ LowPass", MakeSmoothed<Dsp::RBJ::Design::LowPass>, Dsp::kindLowPass, {0, 1, 2}},
+    {"RBJ HighPass", MakeSmoothed<Dsp::RBJ::Design::HighPass>, Dsp::kindHighPass, {0, 1, 2}},
+    {"RBJ BandPass2", MakeSmoothed<Dsp::RBJ::Design::BandPass2>, Dsp::kindBandPass, {0, 1, 3}},
+    {"RBJ BandStop", MakeSmoothed<Dsp::RBJ::Design::BandStop>, Dsp::kindBandStop, {0, 1, 3}},
+    {"RBJ AllPass", MakeSmoothed<Dsp::RBJ::Design::AllPass>, Dsp::kindOther, {0, 1, 2}},
+    {"Butterworth LowPass", MakeSmoothed<Dsp::Butterworth::Design::LowPass<4>>, Dsp::kindLowPass, {0, 7, 1}},
+    {"Butterworth HighPass", MakeSmoothed<Dsp::Butterworth::Design::HighPass<8>>, Dsp::kindHighPass, {0, 7, 1}},
+    {"Butterworth LowShelf", MakeSmoothed<Dsp::Butterworth::Design::LowShelf<2>>, Dsp::kindLowShelf, {0, 7, 1, 5}},
+    {"Butterworth HighShelf", MakeSmoothed<Dsp::Butterworth::Design::HighShelf<2>>, Dsp::kindHighShelf, {0, 7, 1, 5}},
+};
+
+TEST(SmoothedFilterDesign, LooksParametersUpByIdentifierAndStartsFromTheirDefaults)
+{
+    for (const LayoutCase& c : kLayouts)
+    {
+        const auto filter = c.make();
+        EXPECT_EQ(filter->getKind(), c.kind) << c.name;
+        ASSERT_EQ(filter->getNumParams(), static_cast<int>(c.idsByPosition.size())) << c.name;
+        const Dsp::Params defaults = filter->getDefaultParams();
+        for (int id = 0; id < Dsp::maxParameters; ++id)
+        {
+            const auto found = std::find(c.idsByPosition.begin(), c.idsByPosition.end(), id);
+            const int position = found == c.idsByPosition.end() ? -1 : static_cast<int>(found - c.idsByPosition.begin());
+            EXPECT_EQ(filter->findParamId(id), position) << c.name << " id " << id;
+            if (position >= 0)
+            {
+                EXPECT_EQ(defaults[position], kDefaultById[id]) << c.name << " id " << id;
+            }
+        }
+    }
+}
+
+// What the glide should do, worked out independently of the filter: after a
+// setting at sample s, the parameters in effect for sample i >= s are
+// start + (target - start) * min(1, (i - s + 1) / 1024), where start is what
+// was in effect for sample s - 1.
+struct Setting
+{
+    int sample;
+    int paramId;   // equal to the position in the RBJ low-pass
+    double value;
+};
+
+class GlideReference
+{
+public:
+    GlideReference(const Dsp::Params& first, std::vector<Setting> settings) : first(first), settings(std::move(settings)) {}
+
+    Dsp::Params InEffectAt(int i) const
+    {
+        Dsp::Params inEffect = first;
+        Dsp::Params target = first;
+        Dsp::Params start = first;
+        int glideStart = 0;
+        for (int sample = 0; sample <= i; ++sample)
+        {
+            for (const Setting& s : settings)
+                if (s.sample == sample)
+                {
+                    start = inEffect;
+                    target[s.paramId] = s.value;
+                    glideStart = sample;
+                }
+            const double t = std::min(1.0, (sample - glideStart + 1) / static_cast<double>(kTransition));
+            for (int p = 0; p < 3; ++p)
+                inEffect[p] = start[p] + (target[p] - start[p]) * t;
+        }
+        return inEffect;
+    }
+
+private:
+    Dsp::Params first;
+    std::vector<Setting> settings;
+};
+
+std::vector<double> Noise(int n)
+{
+    std::mt19937 generator(7);
+    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
+    std::vector<double> samples(n);
+    for (double& s : samples)
+        s = uniform(generator);
+    return samples;
+}
+
+struct GlideCase
+{
+    const char* name;
+    std::vector<Setting> settings;
+};
+
+const GlideCase kGlideCases[] = {
+    {"first setting takes effect at once", {}},
+    {"one glide over 1024 samples", {{200, Dsp::idFrequency, 5000.0}}},
+    {"a setting mid-glide restarts from the point reached", {{200, Dsp::idFrequency, 5000.0}, {700, Dsp::idQ, 2.5}}},
+    {"a setting after the glide ends starts another", {{200, Dsp::idFrequency, 5000.0}, {1300, Dsp::idFrequency, 800.0}}},
+    {"a parameter the design lacks changes nothing", {{200, Dsp::idGain, 12.0}}},
+};
+
+TEST(SmoothedFilterDesign, GlidesLinearlyOverTheNext1024ProcessedSamples)
+{
+    constexpr int kLength = 2600;
+    constexpr int kBlock = 97;   // settings land inside blocks, not on their edges
+    Dsp::Params first;
+    first[0] = 48000.0;
+    first[1] = 1000.0;
+    first[2] = 0.7;
+    const std::vector<double> input = Noise(kLength);
+
+    for (const GlideCase& c : kGlideCases)
+    {
+        auto filter = MakeSmoothed<Dsp::RBJ::Design::LowPass>();
+        filter->setParams(first);
+        std::vector<double> output = input;
+        int done = 0;
+        while (done < kLength)
+        {
+            int end = std::min(kLength, done + kBlock);
+            for (const Setting& s : c.settings)
+            {
+                if (s.sample == done)
+                    filter->setParamById(s.paramId, s.value);
+                if (s.sample > done)
+                    end = std::min(end, s.sample);
+            }
+            double* channel = output.data() + done;
+            filter->process(end - done, &channel);
+            done = end;
+        }
+
+        const GlideReference reference(first, c.settings);
+        Dsp::RBJ::Design::LowPass design;
+        Dsp::DirectFormII state;
+        for (int i = 0; i < kLength; ++i)
+        {
+            design.setParams(reference.InEffectAt(i));
+            const double expected = state.process(input[i], design.stages[0]);
+            ASSERT_NEAR(output[i], expected, 1e-12) << c.name << " at sample " << i;
+        }
+    }
+}
+
+} // namespace
