@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "dsp/AutoGainVU.h"
 #include "dsp/CassetteFreqResponseProcessor.h"
