@@ -2,20 +2,28 @@
 
 #include "dsp/HalfBandAllpassPaths.h"
 
+#include <immintrin.h>
+
 #include <cstddef>
 
 // Doubles the rate: every input sample feeds both paths, path 0 gives the
-// earlier and path 1 the later output sample.
+// earlier and path 1 the later output sample. A step takes one input sample
+// and gives two output samples.
 template <std::size_t N>
-class HalfBandUpsampler : public HalfBandAllpassPaths<N>
+class HalfBandUpsampler : public HalfBandAllpassPaths<N, HalfBandUpsampler<N>>
 {
-public:
-    // n input samples to 2n output samples.
-    void Process(const double* in, double* out, int n)
+    using Paths = HalfBandAllpassPaths<N, HalfBandUpsampler<N>>;
+    friend Paths;
+
+    static void Step(typename Paths::Sections& sections, const double* in, double* out, int i)
     {
-        auto sections = this->Load();
-        for (int i = 0; i < n; ++i)
-            sections.Run(in[i], in[i], out[2 * i], out[2 * i + 1]);
-        this->Store(sections);
+        _mm_storeu_pd(out + 2 * i, sections.Run(_mm_set1_pd(in[i])));
+    }
+
+    VELLUMBRA_AVX static void StereoStep(typename Paths::StereoSections& sections, const double* firstIn,
+                                         double* firstOut, const double* secondIn, double* secondOut, int i)
+    {
+        const __m256d in = _mm256_set_m128d(_mm_set1_pd(secondIn[i]), _mm_set1_pd(firstIn[i]));
+        _mm256_storeu2_m128d(secondOut + 2 * i, firstOut + 2 * i, sections.Run(in));
     }
 };

@@ -6,6 +6,34 @@ OversamplingFactor ValidFactor(OversamplingFactor factor)
 {
     return std::clamp(factor, kFactorNone, kFactor16x);
 }
+
+template <typename StageSet>
+void ClearStages(std::vector<StageSet>& sets)
+{
+    for (StageSet& stages : sets)
+    {
+        stages.x2.Clear();
+        stages.x4.Clear();
+        stages.x8.Clear();
+        stages.x16.Clear();
+    }
+}
+
+// Runs n steps of one level of the cascade (the stage `member` of every
+// channel's set) from in[c] + inOffset to out[c] + outOffset. Channels go
+// through in pairs, whose independent filter chains interleave far better
+// than one channel after the other.
+template <typename StageSet, typename Stage>
+void RunLevel(std::vector<StageSet>& sets, Stage StageSet::*member, double* const* in, int inOffset,
+              double* const* out, int outOffset, int n, int channels)
+{
+    int c = 0;
+    for (; c + 1 < channels; c += 2)
+        Stage::ProcessPair(sets[c].*member, in[c] + inOffset, out[c] + outOffset, sets[c + 1].*member,
+                           in[c + 1] + inOffset, out[c + 1] + outOffset, n);
+    if (c < channels)
+        (sets[c].*member).Process(in[c] + inOffset, out[c] + outOffset, n);
+}
 }
 
 PolyphaseOversampler::PolyphaseOversampler(OversamplingFactor factor, bool blockProcessing, int nInChannels,
@@ -51,50 +79,31 @@ void PolyphaseOversampler::PrepareBuffers(int blockSize)
     silentInput.assign(static_cast<std::size_t>(preparedFrames), 0.0);
     discardedOutput.assign(static_cast<std::size_t>(preparedFrames), 0.0);
 
-    for (UpStages& stages : upStages)
-    {
-        stages.x2.Clear();
-        stages.x4.Clear();
-        stages.x8.Clear();
-        stages.x16.Clear();
-    }
-    for (DownStages& stages : downStages)
-    {
-        stages.x2.Clear();
-        stages.x4.Clear();
-        stages.x8.Clear();
-        stages.x16.Clear();
-    }
+    ClearStages(upStages);
+    ClearStages(downStages);
 }
 
 void PolyphaseOversampler::Upsample(double** inputs, int offset, int m, int nIn)
 {
-    for (int c = 0; c < nIn; ++c)
-    {
-        UpStages& stages = upStages[c];
-        stages.x2.Process(inputs[c] + offset, upChannelPtrs[0][c], m);
-        if (rate >= 4)
-            stages.x4.Process(upChannelPtrs[0][c], upChannelPtrs[1][c], 2 * m);
-        if (rate >= 8)
-            stages.x8.Process(upChannelPtrs[1][c], upChannelPtrs[2][c], 4 * m);
-        if (rate >= 16)
-            stages.x16.Process(upChannelPtrs[2][c], upChannelPtrs[3][c], 8 * m);
-    }
+    RunLevel(upStages, &UpStages::x2, inputs, offset, upChannelPtrs[0].data(), 0, m, nIn);
+    if (rate >= 4)
+        RunLevel(upStages, &UpStages::x4, upChannelPtrs[0].data(), 0, upChannelPtrs[1].data(), 0, 2 * m, nIn);
+    if (rate >= 8)
+        RunLevel(upStages, &UpStages::x8, upChannelPtrs[1].data(), 0, upChannelPtrs[2].data(), 0, 4 * m, nIn);
+    if (rate >= 16)
+        RunLevel(upStages, &UpStages::x16, upChannelPtrs[2].data(), 0, upChannelPtrs[3].data(), 0, 8 * m, nIn);
 }
 
 void PolyphaseOversampler::Downsample(double** outputs, int offset, int m, int nOut)
 {
-    for (int c = 0; c < nOut; ++c)
-    {
-        DownStages& stages = downStages[c];
-        if (rate >= 16)
-            stages.x16.Process(downChannelPtrs[3][c], downChannelPtrs[2][c], 8 * m);
-        if (rate >= 8)
-            stages.x8.Process(downChannelPtrs[2][c], downChannelPtrs[1][c], 4 * m);
-        if (rate >= 4)
-            stages.x4.Process(downChannelPtrs[1][c], downChannelPtrs[0][c], 2 * m);
-        stages.x2.Process(downChannelPtrs[0][c], outputs[c] + offset, m);
-    }
+    // Each stage is named by its high rate and given its output count.
+    if (rate >= 16)
+        RunLevel(downStages, &DownStages::x16, downChannelPtrs[3].data(), 0, downChannelPtrs[2].data(), 0, 8 * m, nOut);
+    if (rate >= 8)
+        RunLevel(downStages, &DownStages::x8, downChannelPtrs[2].data(), 0, downChannelPtrs[1].data(), 0, 4 * m, nOut);
+    if (rate >= 4)
+        RunLevel(downStages, &DownStages::x4, downChannelPtrs[1].data(), 0, downChannelPtrs[0].data(), 0, 2 * m, nOut);
+    RunLevel(downStages, &DownStages::x2, downChannelPtrs[0].data(), 0, outputs, offset, m, nOut);
 }
 
 void PolyphaseOversampler::PointChunks(int chunk, int m, int nIn, int nOut)

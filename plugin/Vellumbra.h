@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <vector>
 
 #include "dsp/AutoGainVU.h"
 #include "dsp/CassetteFreqResponseProcessor.h"
@@ -34,7 +33,7 @@
 // its next block, so each block runs wholly with the old or the new settings
 // and the audio thread never waits. The other parameter setters are single
 // atomic stores that the DSP objects pick up at their next block.
-class Vellumbra final : public iplug::Plugin
+class Vellumbra : public iplug::Plugin
 {
 public:
     explicit Vellumbra(const iplug::InstanceInfo& info);

@@ -73,11 +73,6 @@ struct LevelCase
     double toleranceDb;
 };
 
-void PrintTo(const LevelCase& level, std::ostream* os)
-{
-    *os << level.name;
-}
-
 class MeterLevel : public testing::TestWithParam<LevelCase>
 {
 };
@@ -166,11 +161,6 @@ struct AutomaticGainCase
     double gateDb;
     double expectedGain;
 };
-
-void PrintTo(const AutomaticGainCase& gain, std::ostream* os)
-{
-    *os << gain.name;
-}
 
 class AutomaticGain : public testing::TestWithParam<AutomaticGainCase>
 {

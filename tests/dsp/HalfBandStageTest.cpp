@@ -64,6 +64,38 @@ std::vector<double> DownsamplerImpulseResponse()
     return response;
 }
 
+// Runs two channels through ProcessPair and through one Process each, in a
+// few blocks, and tells whether the outputs agree to the bit. A step of a
+// stage takes inPerStep samples and gives outPerStep.
+template <typename Stage>
+bool PairMatchesSingleChannels(int inPerStep, int outPerStep)
+{
+    constexpr int kSteps = 100;
+    constexpr int kBlocks = 3;
+    std::vector<double> in[2];
+    std::vector<double> paired[2];
+    std::vector<double> single[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int i = 0; i < kSteps * kBlocks * inPerStep; ++i)
+            in[c].push_back(std::sin((0.37 + 0.2 * c) * i));
+        paired[c].resize(kSteps * kBlocks * outPerStep);
+        single[c].resize(kSteps * kBlocks * outPerStep);
+    }
+    Stage pair[2];
+    Stage alone[2];
+    for (int b = 0; b < kBlocks; ++b)
+    {
+        const int inStart = b * kSteps * inPerStep;
+        const int outStart = b * kSteps * outPerStep;
+        Stage::ProcessPair(pair[0], &in[0][inStart], &paired[0][outStart], pair[1], &in[1][inStart],
+                           &paired[1][outStart], kSteps);
+        for (int c = 0; c < 2; ++c)
+            alone[c].Process(&in[c][inStart], &single[c][outStart], kSteps);
+    }
+    return paired[0] == single[0] && paired[1] == single[1];
+}
+
 struct StageCase
 {
     std::string name;
@@ -73,20 +105,23 @@ struct StageCase
     double stopAttenuationDb;
     std::function<std::vector<double>()> upImpulse;
     std::function<std::vector<double>()> downImpulse;
+    std::function<bool()> pairMatchesSingleChannels;
 };
-
-void PrintTo(const StageCase& param, std::ostream* os)
-{
-    *os << param.name;
-}
 
 template <std::size_t N>
 StageCase Stage(std::string name, double passEdge, double stopEdge, double stopAttenuationDb)
 {
-    return {std::move(name),         Table<N>(),
-            passEdge,                stopEdge,
-            stopAttenuationDb,       UpsamplerImpulseResponse<N>,
-            DownsamplerImpulseResponse<N>};
+    return {std::move(name),
+            Table<N>(),
+            passEdge,
+            stopEdge,
+            stopAttenuationDb,
+            UpsamplerImpulseResponse<N>,
+            DownsamplerImpulseResponse<N>,
+            [] {
+                return PairMatchesSingleChannels<HalfBandUpsampler<N>>(1, 2) &&
+                       PairMatchesSingleChannels<HalfBandDownsampler<N>>(2, 1);
+            }};
 }
 
 class HalfBandStage : public testing::TestWithParam<StageCase>
@@ -127,6 +162,11 @@ TEST_P(HalfBandStage, DownsamplerHasTheTablesResponse)
     for (double f : {0.0, 0.01, 0.1, stage.passEdge, 0.25, stage.stopEdge, 0.4, 0.5})
         EXPECT_NEAR(std::abs(Dft(impulse, f) - HalfBandResponse(stage.coefficients, f)), 0.0, 1e-10)
             << "f = " << f;
+}
+
+TEST_P(HalfBandStage, TwoChannelsAtOnceGiveTheSameResultsAsOneByOne)
+{
+    EXPECT_TRUE(GetParam().pairMatchesSingleChannels());
 }
 
 // Edges relative to each stage's high rate.

@@ -1,3 +1,5 @@
+#include "ChannelBlock.h"
+
 #include "dsp/SimpleLimiter.h"
 
 #include <ebur128.h>
@@ -19,19 +21,11 @@ constexpr int kRate = 48000;
 constexpr double kOffset = 1e-15;
 constexpr double kPi = 3.141592653589793;
 
-using Block = std::vector<std::vector<double>>;
-
-std::vector<double*> Pointers(Block& block)
-{
-    std::vector<double*> pointers;
-    for (auto& channel : block)
-        pointers.push_back(channel.data());
-    return pointers;
-}
+using Block = ChannelBlock;
 
 void ProcessBlock(Limiter& limiter, Block& block)
 {
-    auto pointers = Pointers(block);
+    auto pointers = ChannelPointers(block);
     limiter.Process(pointers.data(), static_cast<int>(block.at(0).size()));
 }
 
@@ -146,11 +140,6 @@ struct LimitingCase
     std::function<Block()> input;
 };
 
-void PrintTo(const LimitingCase& param, std::ostream* os)
-{
-    *os << param.name;
-}
-
 class LimitingLaw : public testing::TestWithParam<LimitingCase>
 {
 };
@@ -244,11 +233,6 @@ struct PassThroughCase
     std::string name;
     std::function<void(SimpleLimiter&)> setUp;
 };
-
-void PrintTo(const PassThroughCase& param, std::ostream* os)
-{
-    *os << param.name;
-}
 
 class PassThrough : public testing::TestWithParam<PassThroughCase>
 {

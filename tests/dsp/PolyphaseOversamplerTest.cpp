@@ -1,3 +1,4 @@
+#include "ChannelBlock.h"
 #include "HalfBandResponse.h"
 
 #include "dsp/PolyphaseOversampler.h"
@@ -14,15 +15,7 @@ namespace
 constexpr double kPi = 3.141592653589793;
 constexpr int kBlock = 64;
 
-using Block = std::vector<std::vector<double>>;
-
-std::vector<double*> Pointers(Block& block)
-{
-    std::vector<double*> pointers;
-    for (auto& channel : block)
-        pointers.push_back(channel.data());
-    return pointers;
-}
+using Block = ChannelBlock;
 
 void CopyChunk(double** in, double** out, int n, int channels)
 {
@@ -86,11 +79,6 @@ struct ToneCase
     OversamplingFactor factor;
     double frequency;
 };
-
-void PrintTo(const ToneCase& tone, std::ostream* os)
-{
-    *os << tone.name;
-}
 
 class RoundTripTone : public testing::TestWithParam<ToneCase>
 {
@@ -184,7 +172,7 @@ TEST(Oversampler, FourTimesCallsBackOnConsecutiveChunks)
     const Block input = block;
 
     std::vector<CallbackCall> calls;
-    auto io = Pointers(block);
+    auto io = ChannelPointers(block);
     oversampler.Process(io.data(), io.data(), kBlock, 2, 2, [&](double** in, double** out, int n) {
         CallbackCall call{{in[0], in[1]}, {out[0], out[1]}, n, {}};
         for (int c = 0; c < 2; ++c)
@@ -234,8 +222,8 @@ TEST(Oversampler, WithoutOversamplingTheCallbackGetsTheCallersArrays)
     PolyphaseOversampler oversampler(kFactorNone, true, 2, 2);
     Block inputs(2, std::vector<double>(kBlock, 0.25));
     Block outputs(2, std::vector<double>(kBlock, 0.0));
-    auto in = Pointers(inputs);
-    auto out = Pointers(outputs);
+    auto in = ChannelPointers(inputs);
+    auto out = ChannelPointers(outputs);
     int calls = 0;
     oversampler.Process(in.data(), out.data(), kBlock, 2, 2, [&](double** chunkIn, double** chunkOut, int n) {
         ++calls;
