@@ -98,6 +98,7 @@ int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chun
     catch (const Json::exception&)
     {
         plugin.StoreDefaultPreset(nullptr, 1);
+        plugin.NoteStateReadFailed();
     }
     return located.end;
 }

@@ -112,7 +112,9 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
         chunk.PutBytes(buffer, read);
     }
 
+    plugin->TakeStateReadFailure();
     const int end = plugin->ReadStateChunk(chunk, 0);
+    const bool documentRejected = plugin->TakeStateReadFailure();
     vst3::uint8 word[4] = {};
     vst3::int32 read = 0;
     if (end < 0 || state->seek(start + end, vst3::IBStream::kSeekSet, nullptr) != vst3::kResultOk ||
@@ -124,7 +126,7 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
     bypass.store(Clamp01(bypassWord));
     for (int i = 0; i < plugin->NParams(); ++i)
         plugin->SendParamValueToEditor(i, plugin->GetParam(i)->GetNormalized(), true);
-    return vst3::kResultOk;
+    return documentRejected ? vst3::kResultFalse : vst3::kResultOk;
 }
 
 vst3::tresult IPlugVST3::setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/iplug/ChannelIO.h"
@@ -71,6 +72,13 @@ public:
     // nothing once every slot is filled.
     void StoreDefaultPreset(const char* name = nullptr, int count = 1);
 
+    // A state reader that could not apply the document it was handed notes
+    // it here, so the format layer answers the host that the restore failed
+    // instead of claiming success. Both run on the thread that sets the state.
+    void NoteStateReadFailed() { stateReadFailed = true; }
+    // Whether a read failed since the last call; clears the note.
+    bool TakeStateReadFailure() { return std::exchange(stateReadFailed, false); }
+
 private:
     const Config config;
     std::unique_ptr<IParam[]> params;
@@ -83,6 +91,7 @@ private:
     int maxHeight = 0;
     std::vector<Preset> presets;
     std::atomic<int> hostId{kHostUnknown};
+    bool stateReadFailed = false;
 };
 
 } // namespace iplug

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +32,12 @@ protected:
         WriteStateFile(PathFor("cut-state.bin"), bytes);
         bytes[0] = 0xFF;
         WriteStateFile(PathFor("long-state.bin"), bytes);
+        // Framed as a state, but the text is no state document.
+        const std::string text = "not json";
+        std::vector<uint8_t> framed(4 + text.size() + 4, 0);
+        framed[0] = static_cast<uint8_t>(text.size());
+        std::copy(text.begin(), text.end(), framed.begin() + 4);
+        WriteStateFile(PathFor("framed-text.bin"), framed);
     }
 };
 
@@ -67,6 +74,7 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
         {{"info", "--load-state", PathFor("empty.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("cut-state.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("long-state.bin")}, 1, "is not a state of Vellumbra"},
+        {{"info", "--load-state", PathFor("framed-text.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", directory.string()}, 1, "cannot read state file"},
         {{"save-state", PathFor("no/such/folder/s.bin")}, 1, "cannot write state file"},
         {{"info", "--module", PathFor("notes.txt")}, 1, "cannot load plug-in module"},

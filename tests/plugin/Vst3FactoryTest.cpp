@@ -1,5 +1,6 @@
 #include "plugin/Vst3Factory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -199,6 +200,24 @@ TEST_F(Vst3Instance, StreamWithoutTheBypassWordRestoresButAnswersFailure)
     auto whole = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(saved->Bytes()));
     EXPECT_EQ(component->setState(whole.get()), vst3::kResultOk);
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(65536), 1.0);
+}
+
+TEST_F(Vst3Instance, FramedDocumentThatFailsToReadAnswersFailureAndKeepsEarlierValues)
+{
+    // "Link" without a value stops the read after "Input Gain" was set.
+    const std::string text = R"({"params":[{"name":"Input Gain","value":6.0},{"name":"Link"}]})";
+    std::vector<vst3::uint8> bytes(4 + text.size() + 4, 0); // length, text, bypass word 0
+    bytes[0] = static_cast<vst3::uint8>(text.size());
+    std::copy(text.begin(), text.end(), bytes.begin() + 4);
+
+    auto stream = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(bytes));
+    EXPECT_EQ(component->setState(stream.get()), vst3::kResultFalse);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kInputGain), (6.0 + 30.0) / 60.0);
+
+    auto saved = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream());
+    ASSERT_EQ(component->getState(saved.get()), vst3::kResultOk);
+    auto whole = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(saved->Bytes()));
+    EXPECT_EQ(component->setState(whole.get()), vst3::kResultOk);
 }
 
 TEST_F(Vst3Instance, HostThreadsWorkWhileBlocksRun)
