@@ -16,6 +16,23 @@ void DesignLowShelf(double sampleRate, double frequency, double gainDb, double s
 void DesignHighShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad);
 void DesignBandShelf(double sampleRate, double centreFrequency, double gainDb, double bandwidthOctaves, Dsp::Biquad& biquad);
 
+// A shelf's or bell's amplitude factor A = 10^(gain/40), kept for the last
+// gain asked for. The designs are redesigned on every sample of a glide; in a
+// glide that leaves the gain alone the power is then taken once, not once per
+// sample, with the same result.
+class ShelfAmplitude
+{
+public:
+    static double Of(double gainDb);
+
+    double operator()(double gainDb);
+
+private:
+    bool known = false;
+    double lastGainDb = 0.0;
+    double amplitude = 1.0;
+};
+
 // The same designs as design types for Dsp::SmoothedFilterDesign, so their
 // coefficients are also the ones recomputed on every sample of a glide.
 
@@ -23,19 +40,22 @@ struct ApproxLowShelfDesign : Dsp::Cascade<1>
 {
     static constexpr Dsp::Kind kind = Dsp::kindLowShelf;
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idSlope};
-    void setParams(const Dsp::Params& params) { DesignLowShelf(params[0], params[1], params[2], params[3], stages[0]); }
+    void setParams(const Dsp::Params& params);
+    ShelfAmplitude amplitude;
 };
 
 struct ApproxHighShelfDesign : Dsp::Cascade<1>
 {
     static constexpr Dsp::Kind kind = Dsp::kindHighShelf;
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idSlope};
-    void setParams(const Dsp::Params& params) { DesignHighShelf(params[0], params[1], params[2], params[3], stages[0]); }
+    void setParams(const Dsp::Params& params);
+    ShelfAmplitude amplitude;
 };
 
 struct ApproxBandShelfDesign : Dsp::Cascade<1>
 {
     static constexpr Dsp::Kind kind = Dsp::kindBandShelf;
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idBandwidth};
-    void setParams(const Dsp::Params& params) { DesignBandShelf(params[0], params[1], params[2], params[3], stages[0]); }
+    void setParams(const Dsp::Params& params);
+    ShelfAmplitude amplitude;
 };
