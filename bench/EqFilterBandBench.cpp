@@ -59,26 +59,39 @@ void BM_EqFilterBandSteady(benchmark::State& state)
     ReportPerFrame(state);
 }
 
-// A new frequency before every block keeps every sample inside a glide, so
-// the coefficients are recomputed per sample throughout.
-void BM_EqFilterBandGliding(benchmark::State& state)
+// A new setting before every block keeps every sample inside a glide, so the
+// coefficients are recomputed per sample throughout. A frequency glide keeps
+// the gain's power from one sample to the next; a gain glide takes it anew.
+template <class Value>
+void Glide(benchmark::State& state, void (EqFilterBand::*set)(Value), Value first, Value second)
 {
     EqFilterBand band;
     ConfigureBand(band, static_cast<int>(state.range(0)));
     StereoBlock block;
-    int frequency = 3000;
+    Value value = first;
     for (auto _ : state)
     {
-        frequency = frequency == 3000 ? 3500 : 3000;
-        band.SetFrequency(frequency);
+        value = value == first ? second : first;
+        (band.*set)(value);
         block.Process(band);
         benchmark::DoNotOptimize(block.left.data());
     }
     ReportPerFrame(state);
 }
 
+void BM_EqFilterBandGliding(benchmark::State& state)
+{
+    Glide(state, &EqFilterBand::SetFrequency, 3000, 3500);
+}
+
+void BM_EqFilterBandGainGliding(benchmark::State& state)
+{
+    Glide(state, &EqFilterBand::SetGainDb, 4.5, 6.0);
+}
+
 // The three shelving types the desk uses.
 BENCHMARK(BM_EqFilterBandSteady)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
 BENCHMARK(BM_EqFilterBandGliding)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
+BENCHMARK(BM_EqFilterBandGainGliding)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "platform/dspfilters/Params.h"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 
 // The EQ band's three shelving designs: the Audio EQ Cookbook's low shelf,
 // high shelf and peaking bell, with sine and cosine from ApproxSinCos and, in
@@ -16,26 +18,100 @@ void DesignLowShelf(double sampleRate, double frequency, double gainDb, double s
 void DesignHighShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad);
 void DesignBandShelf(double sampleRate, double centreFrequency, double gainDb, double bandwidthOctaves, Dsp::Biquad& biquad);
 
+// What the designs compute from a part of their parameters. A design is
+// redesigned on every sample of a glide, and a glide mostly moves the
+// frequency or the gain alone: each design keeps these parts for the last
+// values of their parameters and takes anew only those that changed, with
+// the same results.
+namespace ApproxShelvingDetail {
+
+// ApproxSinCos of w0.
+struct Angle
+{
+    double sine;
+    double cosine;
+};
+
+// A = 10^(gain/40) with ApproxSqrt(|t|) and 2 ApproxSqrt(A) for the shelves.
+struct ShelfLevel
+{
+    double a;
+    double rootT;
+    double twoRootA;
+};
+
+// The bell's cosine of w0 and alpha.
+struct BellAngle
+{
+    double cosine;
+    double alpha;
+};
+
+Angle AngleOf(double sampleRate, double frequency);
+ShelfLevel ShelfLevelOf(double gainDb, double slope);
+BellAngle BellAngleOf(double sampleRate, double centreFrequency, double bandwidthOctaves);
+double AmplitudeOf(double gainDb);
+
+// F's result for the last arguments, which are compared bit for bit (so -0
+// and +0 are told apart); F is called again only when they change.
+template <auto F>
+class Remembered;
+
+template <class Result, class... Args, Result (*F)(Args...)>
+class Remembered<F>
+{
+public:
+    const Result& operator()(Args... args)
+    {
+        const Key key{std::bit_cast<std::uint64_t>(args)...};
+        if (!known || key != lastArgs)
+        {
+            known = true;
+            lastArgs = key;
+            result = F(args...);
+        }
+        return result;
+    }
+
+private:
+    using Key = std::array<std::uint64_t, sizeof...(Args)>;
+
+    bool known = false;
+    Key lastArgs{};
+    Result result{};
+};
+
+} // namespace ApproxShelvingDetail
+
 // The same designs as design types for Dsp::SmoothedFilterDesign, so their
 // coefficients are also the ones recomputed on every sample of a glide.
 
-struct ApproxLowShelfDesign : Dsp::Cascade<1>
+// What the two shelves have in common: their parameters and the parts of
+// their design they keep.
+struct ApproxShelfDesign : Dsp::Cascade<1>
 {
-    static constexpr Dsp::Kind kind = Dsp::kindLowShelf;
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idSlope};
-    void setParams(const Dsp::Params& params) { DesignLowShelf(params[0], params[1], params[2], params[3], stages[0]); }
+    ApproxShelvingDetail::Remembered<ApproxShelvingDetail::AngleOf> angle;
+    ApproxShelvingDetail::Remembered<ApproxShelvingDetail::ShelfLevelOf> level;
 };
 
-struct ApproxHighShelfDesign : Dsp::Cascade<1>
+struct ApproxLowShelfDesign : ApproxShelfDesign
+{
+    static constexpr Dsp::Kind kind = Dsp::kindLowShelf;
+    void setParams(const Dsp::Params& params);
+};
+
+struct ApproxHighShelfDesign : ApproxShelfDesign
 {
     static constexpr Dsp::Kind kind = Dsp::kindHighShelf;
-    static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idSlope};
-    void setParams(const Dsp::Params& params) { DesignHighShelf(params[0], params[1], params[2], params[3], stages[0]); }
+    void setParams(const Dsp::Params& params);
 };
 
 struct ApproxBandShelfDesign : Dsp::Cascade<1>
 {
     static constexpr Dsp::Kind kind = Dsp::kindBandShelf;
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idBandwidth};
-    void setParams(const Dsp::Params& params) { DesignBandShelf(params[0], params[1], params[2], params[3], stages[0]); }
+    void setParams(const Dsp::Params& params);
+    ApproxShelvingDetail::Remembered<ApproxShelvingDetail::BellAngleOf> angle;
+    ApproxShelvingDetail::Remembered<ApproxShelvingDetail::AmplitudeOf> amplitude;
 };

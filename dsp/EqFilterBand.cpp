@@ -126,8 +126,11 @@ void EqFilterBand::Process(double* const* io, std::int32_t n)
     const int code = typeCode.load();
     ApplyPendingUpdates();
     const int channels = std::clamp(channelCount.load(), 0, kMaxChannels);
-    for (int c = 0; c < channels; ++c)
-        designs[code][c]->process(n, io + c);
+    auto& selected = designs[code];
+    if (channels == 2)
+        selected[0]->processPair(*selected[1], n, io);
+    else if (channels == 1)
+        selected[0]->process(n, io);
 }
 
 void EqFilterBand::ApplyPendingUpdates()

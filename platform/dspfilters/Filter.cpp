@@ -34,4 +34,10 @@ void Filter::setParamById(int paramId, double value)
     setParams(changed);
 }
 
+void Filter::processPair(Filter& partner, int numSamples, double* const* arrayOfChannels)
+{
+    process(numSamples, arrayOfChannels);
+    partner.process(numSamples, arrayOfChannels + 1);
+}
+
 } // namespace Dsp

@@ -29,6 +29,11 @@ public:
 
     virtual void process(int numSamples, double* const* arrayOfChannels) = 0;
 
+    // Processes arrayOfChannels[0] with this design and arrayOfChannels[1]
+    // with partner, with the results that process() on each gives. Designs of
+    // one type may share the work that is alike for both.
+    virtual void processPair(Filter& partner, int numSamples, double* const* arrayOfChannels);
+
 protected:
     virtual void doSetParams(const Params& newParams) = 0;
 

@@ -2,7 +2,10 @@
 
 #include "platform/dspfilters/Filter.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace Dsp {
 
@@ -15,13 +18,20 @@ namespace Dsp {
 // DesignClass provides: static constexpr Kind kind; static constexpr
 // std::array<ParamID, N> paramIds (its parameters in position order);
 // static constexpr int maxStages; setParams(const Params&), which fills its
-// stages[0 .. numStages) (it derives from Cascade). StateType keeps one
-// section's history and processes one sample through it.
+// stages[0 .. numStages) (it derives from Cascade) from the parameters
+// alone. StateType keeps one section's history and processes one sample
+// (process), one block (processBlock) or two sections' blocks side by side
+// (processBlocks) through it.
 template <class DesignClass, int Channels, class StateType>
 class SmoothedFilterDesign final : public Filter
 {
 public:
-    explicit SmoothedFilterDesign(int transitionSamples) : transitionSamples(transitionSamples) {}
+    explicit SmoothedFilterDesign(int transitionSamples)
+        : transitionSamples(transitionSamples),
+          reciprocal(1.0 / transitionSamples),
+          reciprocalIsExact(std::has_single_bit(static_cast<unsigned>(transitionSamples)))
+    {
+    }
 
     Kind getKind() const override { return DesignClass::kind; }
     int getNumParams() const override { return static_cast<int>(DesignClass::paramIds.size()); }
@@ -29,19 +39,20 @@ public:
 
     void process(int numSamples, double* const* arrayOfChannels) override
     {
-        int i = 0;
-        for (; i < numSamples && remainingSamples > 0; ++i)
-        {
-            advanceGlide();
-            for (int c = 0; c < Channels; ++c)
-                arrayOfChannels[c][i] = processSample(arrayOfChannels[c][i], states[c]);
-        }
+        const int glided = glide(numSamples, arrayOfChannels);
         for (int c = 0; c < Channels; ++c)
+            processStages(states[c], 0, arrayOfChannels[c] + glided, numSamples - glided);
+    }
+
+    void processPair(Filter& partner, int numSamples, double* const* arrayOfChannels) override
+    {
+        if constexpr (Channels == 1)
         {
-            double* samples = arrayOfChannels[c];
-            for (int j = i; j < numSamples; ++j)
-                samples[j] = processSample(samples[j], states[c]);
+            auto* same = dynamic_cast<SmoothedFilterDesign*>(&partner);
+            if (same != nullptr && same != this)
+                return processSideBySide(*this, *same, numSamples, arrayOfChannels[0], arrayOfChannels[1]);
         }
+        Filter::processPair(partner, numSamples, arrayOfChannels);
     }
 
 protected:
@@ -61,6 +72,75 @@ protected:
 private:
     using ChannelState = std::array<StateType, DesignClass::maxStages>;
 
+    // Two one-channel designs side by side. While both glide through the same
+    // parameters they share one redesign per sample; once neither glides, both
+    // channels run through the sections together.
+    static void processSideBySide(SmoothedFilterDesign& first, SmoothedFilterDesign& second, int numSamples, double* firstSamples, double* secondSamples)
+    {
+        int firstGlided = 0;
+        int secondGlided = 0;
+        if (first.remainingSamples > 0 && first.glidesAlike(second))
+        {
+            firstGlided = secondGlided = first.glideAlong(second, numSamples, firstSamples, secondSamples);
+        }
+        else
+        {
+            firstGlided = first.glide(numSamples, &firstSamples);
+            secondGlided = second.glide(numSamples, &secondSamples);
+        }
+        const int together = std::max(firstGlided, secondGlided);
+        first.processStages(first.states[0], 0, firstSamples + firstGlided, together - firstGlided);
+        second.processStages(second.states[0], 0, secondSamples + secondGlided, together - secondGlided);
+
+        const int sharedStages = std::min(first.design.numStages, second.design.numStages);
+        const int rest = numSamples - together;
+        for (int s = 0; s < sharedStages; ++s)
+            StateType::processBlocks(first.states[0][s], first.design.stages[s], firstSamples + together,
+                                     second.states[0][s], second.design.stages[s], secondSamples + together, rest);
+        first.processStages(first.states[0], sharedStages, firstSamples + together, rest);
+        second.processStages(second.states[0], sharedStages, secondSamples + together, rest);
+    }
+
+    // The gliding part of a block: the first of numSamples that still glide,
+    // redesigned sample by sample. Returns how many that was.
+    int glide(int numSamples, double* const* arrayOfChannels)
+    {
+        const int count = std::min(numSamples, remainingSamples);
+        for (int i = 0; i < count; ++i)
+        {
+            advanceGlide();
+            for (int c = 0; c < Channels; ++c)
+                arrayOfChannels[c][i] = processSample(arrayOfChannels[c][i], design, states[c]);
+        }
+        return count;
+    }
+
+    // Whether other's glide passes through the same parameters, sample for
+    // sample: then it redesigns exactly as this one does (a design depends on
+    // its parameters alone).
+    bool glidesAlike(const SmoothedFilterDesign& other) const
+    {
+        return remainingSamples == other.remainingSamples && transitionSamples == other.transitionSamples &&
+               sameBits(glideFrom, other.glideFrom) && sameBits(pointReached, other.pointReached) &&
+               sameBits(getParams(), other.getParams());
+    }
+
+    // Glides this design and other, which glides alike, with one redesign per sample.
+    int glideAlong(SmoothedFilterDesign& other, int numSamples, double* samples, double* otherSamples)
+    {
+        const int count = std::min(numSamples, remainingSamples);
+        for (int i = 0; i < count; ++i)
+        {
+            advanceGlide();
+            samples[i] = processSample(samples[i], design, states[0]);
+            otherSamples[i] = processSample(otherSamples[i], design, other.states[0]);
+        }
+        other.remainingSamples = remainingSamples;
+        other.pointReached = pointReached;
+        other.design = design;
+        return count;
+    }
+
     void advanceGlide()
     {
         --remainingSamples;
@@ -71,21 +151,44 @@ private:
         }
         else
         {
-            const double t = static_cast<double>(transitionSamples - remainingSamples) / transitionSamples;
-            for (int p = 0; p < getNumParams(); ++p)
+            const double t = glideFraction(transitionSamples - remainingSamples);
+            for (std::size_t p = 0; p < DesignClass::paramIds.size(); ++p)
                 pointReached[p] = glideFrom[p] + (target[p] - glideFrom[p]) * t;
         }
         design.setParams(pointReached);
     }
 
-    double processSample(double x, ChannelState& state) const
+    // done / transitionSamples. Dividing by a power of two is exact, so
+    // multiplying by its reciprocal gives the same value without a division.
+    double glideFraction(int done) const
     {
-        for (int s = 0; s < design.numStages; ++s)
-            x = state[s].process(x, design.stages[s]);
+        return reciprocalIsExact ? done * reciprocal : static_cast<double>(done) / transitionSamples;
+    }
+
+    static double processSample(double x, const DesignClass& sections, ChannelState& state)
+    {
+        for (int s = 0; s < sections.numStages; ++s)
+            x = state[s].process(x, sections.stages[s]);
         return x;
     }
 
+    // A block with unchanging coefficients through the sections from
+    // firstStage on, one section after the other over the whole block: each
+    // section's recursion sees the same inputs in the same order as sample by sample.
+    void processStages(ChannelState& state, int firstStage, double* samples, int numSamples)
+    {
+        for (int s = firstStage; s < design.numStages; ++s)
+            state[s].processBlock(samples, numSamples, design.stages[s]);
+    }
+
+    static bool sameBits(const Params& a, const Params& b)
+    {
+        return std::memcmp(&a, &b, sizeof(Params)) == 0;
+    }
+
     const int transitionSamples;
+    const double reciprocal;
+    const bool reciprocalIsExact;
     DesignClass design;
     std::array<ChannelState, Channels> states{};
     bool everSet = false;

@@ -175,4 +175,53 @@ TEST(SmoothedFilterDesign, GlidesLinearlyOverTheNext1024ProcessedSamples)
     }
 }
 
+// processPair against each design processing its own channel alone, bit for
+// bit, with both designs gliding from their own settings.
+struct PairCase
+{
+    const char* name;
+    std::unique_ptr<Dsp::Filter> (*makeSecond)();
+    double secondFrequency;
+};
+
+const PairCase kPairCases[] = {
+    {"same type, same settings", MakeSmoothed<Dsp::RBJ::Design::LowPass>, 1000.0},
+    {"same type, other settings", MakeSmoothed<Dsp::RBJ::Design::LowPass>, 3000.0},
+    {"other type", MakeSmoothed<Dsp::RBJ::Design::HighPass>, 1000.0},
+};
+
+TEST(SmoothedFilterDesign, ProcessPairGivesWhatEachDesignGivesAlone)
+{
+    constexpr int kLength = 3000;
+    constexpr int kBlock = 301;
+    const std::vector<double> input = Noise(kLength);
+    for (const PairCase& c : kPairCases)
+    {
+        std::unique_ptr<Dsp::Filter> paired[] = {MakeSmoothed<Dsp::RBJ::Design::LowPass>(), c.makeSecond()};
+        std::unique_ptr<Dsp::Filter> alone[] = {MakeSmoothed<Dsp::RBJ::Design::LowPass>(), c.makeSecond()};
+        for (auto* set : {&paired, &alone})
+        {
+            (*set)[0]->setParams((*set)[0]->getDefaultParams());
+            (*set)[1]->setParams((*set)[1]->getDefaultParams());
+            (*set)[0]->setParamById(Dsp::idFrequency, 1000.0);
+            (*set)[1]->setParamById(Dsp::idFrequency, c.secondFrequency);
+        }
+        std::vector<double> pairedOut[] = {input, input};
+        std::vector<double> aloneOut[] = {input, input};
+        for (int begin = 0; begin < kLength; begin += kBlock)
+        {
+            const int n = std::min(kBlock, kLength - begin);
+            double* io[] = {pairedOut[0].data() + begin, pairedOut[1].data() + begin};
+            paired[0]->processPair(*paired[1], n, io);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                double* samples = aloneOut[channel].data() + begin;
+                alone[channel]->process(n, &samples);
+            }
+        }
+        EXPECT_EQ(pairedOut[0], aloneOut[0]) << c.name;
+        EXPECT_EQ(pairedOut[1], aloneOut[1]) << c.name;
+    }
+}
+
 } // namespace

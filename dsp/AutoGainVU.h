@@ -1,0 +1,24 @@
+#pragma once
+
+#include "dsp/AutoGainBase.h"
+#include "dsp/EnvelopeFollower.h"
+
+// VU-style detector: the rectified signal, raised by 3.9 dB, passes two
+// cascaded followers of equal rise and fall time (300 ms to within -60 dB).
+// A block's level is the largest output of the second follower within the
+// block, in dB, plus the level offset; silence reads minus infinity.
+class AutoGainVU : public AutoGainBase
+{
+public:
+    double Measure(double** channelArrays, int n) override;
+    void SetLevelOffsetDb(double dB);
+
+protected:
+    void SetDetectorSampleRate(int rate) override;
+    void ResetDetector() override;
+
+private:
+    EnvelopeFollower stage1;
+    EnvelopeFollower stage2;
+    double levelOffsetDb = 18.0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sndfile.h>
+
+#include <string>
+#include <vector>
+
+#include "host/AudioStream.h"
+
+// Reads an audio file of any format libsndfile knows, as 64-bit samples.
+class AudioFileReader : public AudioSource
+{
+public:
+    // Throws HostError when the file cannot be opened or holds no audio.
+    explicit AudioFileReader(const std::string& path);
+    ~AudioFileReader() override;
+    AudioFileReader(const AudioFileReader&) = delete;
+    AudioFileReader& operator=(const AudioFileReader&) = delete;
+
+    int Channels() const override { return info.channels; }
+    int SampleRate() const { return info.samplerate; }
+    int64_t Frames() const { return info.frames; }
+    // libsndfile's format word of the file (container and sample encoding).
+    int Format() const { return info.format; }
+
+    // Throws HostError when the file turns out to be damaged while reading.
+    int64_t Read(double* const* channels, int64_t frames) override;
+
+private:
+    std::string path;
+    SF_INFO info{};
+    SNDFILE* file = nullptr;
+    std::vector<double> interleaved;
+};

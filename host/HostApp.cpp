@@ -1,0 +1,188 @@
+#include "host/HostApp.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <new>
+
+#include "host/AudioFileReader.h"
+#include "host/AudioFileWriter.h"
+#include "host/CommandLine.h"
+#include "host/DemoSignal.h"
+#include "host/HostError.h"
+#include "host/HostedPlugin.h"
+#include "host/OfflineRenderer.h"
+#include "host/ParameterLookup.h"
+#include "host/PluginModule.h"
+#include "host/PluginReport.h"
+#include "host/ProgressBar.h"
+#include "host/RenderSummary.h"
+#include "host/StateFile.h"
+
+namespace {
+
+// Sample rate at which info and save-state let the plug-in take its settings.
+constexpr double kSettleSampleRate = 48000.0;
+// A tail longer than this is a plug-in's way of saying "forever".
+constexpr double kLongestTailSeconds = 30.0;
+
+void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin)
+{
+    if (!options.stateToLoad.empty())
+    {
+        const auto bytes = ReadStateFile(options.stateToLoad);
+        try
+        {
+            plugin.LoadState(bytes);
+        }
+        catch (const HostError&)
+        {
+            throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name);
+        }
+    }
+    const ParameterLookup lookup(plugin);
+    for (const auto& [name, text] : options.parameterSettings)
+    {
+        const ParameterDescription& parameter = lookup.Find(name);
+        plugin.SetParameter(parameter.id, lookup.NormalizedFromText(parameter, text));
+    }
+}
+
+bool SameFile(const std::string& a, const std::string& b)
+{
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error);
+}
+
+int64_t TailFrames(const HostOptions& options, const HostedPlugin& plugin, int sampleRate)
+{
+    if (options.tailSeconds)
+        return static_cast<int64_t>(*options.tailSeconds * sampleRate + 0.5);
+    const auto longest = static_cast<int64_t>(kLongestTailSeconds * sampleRate);
+    return std::min<int64_t>(plugin.Tail(), longest);
+}
+
+void Render(const HostOptions& options, HostedPlugin& plugin, std::ostream& out)
+{
+    AudioFileReader reader(options.inputPath);
+    if (SameFile(options.inputPath, options.outputPath))
+    {
+        throw HostError("the output '" + options.outputPath + "' would overwrite the input");
+    }
+    const int rate = reader.SampleRate();
+    const int channels = reader.Channels();
+    plugin.StartProcessing(rate, channels, options.blockSize);
+    const vst3::uint32 latency = plugin.Latency();
+    const int64_t tail = TailFrames(options, plugin, rate);
+
+    AudioFileWriter writer(options.outputPath, rate, channels,
+                           AudioFileWriter::FormatFor(options.outputPath, reader.Format(), rate, channels));
+    const int64_t expectedFrames = reader.Frames() + tail;
+    const bool showProgress = options.progress == HostOptions::Progress::kOn ||
+                              (options.progress == HostOptions::Progress::kAuto &&
+                               ProgressBar::WantedFor(stderr, expectedFrames, rate));
+    ProgressBar progress(stderr, expectedFrames, rate, showProgress);
+
+    const auto start = std::chrono::steady_clock::now();
+    OfflineRenderer renderer(plugin.Processor(), {channels, options.blockSize, latency, tail});
+    const OfflineRenderer::Result result =
+        renderer.Render(reader, writer, [&progress](int64_t written) { progress.Update(written); });
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    progress.Finish();
+    plugin.StopProcessing();
+
+    RenderSummary summary;
+    summary.outputFrames = result.outputFrames;
+    summary.sampleRate = rate;
+    summary.channels = channels;
+    summary.latency = latency;
+    summary.wallSeconds = wall.count();
+    summary.inputPeaks = result.inputPeaks;
+    summary.outputPeaks = result.outputPeaks;
+    out << FormatRenderSummary(summary) << "\n";
+    out << "wrote " << options.outputPath << "\n";
+}
+
+void Generate(const HostOptions& options, std::ostream& out)
+{
+    const auto frames = static_cast<int64_t>(options.seconds * options.sampleRate + 0.5);
+    const int format = AudioFileWriter::FormatFor(options.outputPath, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
+                                                  options.sampleRate, options.channels);
+    AudioFileWriter writer(options.outputPath, options.sampleRate, options.channels, format);
+    DemoSignal signal(options.sampleRate, options.channels, frames);
+    std::vector<std::vector<double>> buffers(static_cast<size_t>(options.channels),
+                                             std::vector<double>(4096));
+    std::vector<double*> pointers;
+    for (auto& buffer : buffers)
+        pointers.push_back(buffer.data());
+    while (const int64_t count = signal.Read(pointers.data(), 4096))
+        writer.Write(pointers.data(), count);
+    out << "wrote " << options.outputPath << " (" << options.seconds << " s, " << options.channels << " ch, "
+        << options.sampleRate << " Hz)\n";
+}
+
+int Run(const HostOptions& options, std::ostream& out)
+{
+    if (options.command == HostOptions::Command::kHelp)
+    {
+        out << HostUsage();
+        return 0;
+    }
+    if (options.command == HostOptions::Command::kGenerate)
+    {
+        Generate(options, out);
+        return 0;
+    }
+    PluginModule module(options.modulePath.empty() ? PluginModule::DefaultPath() : options.modulePath);
+    HostedPlugin plugin(module.Factory());
+    ApplyStateAndSettings(options, plugin);
+    switch (options.command)
+    {
+    case HostOptions::Command::kRender:
+        Render(options, plugin, out);
+        break;
+    case HostOptions::Command::kInfo:
+        plugin.StartProcessing(kSettleSampleRate, 2, options.blockSize);
+        plugin.StopProcessing();
+        PrintPluginReport(plugin, out);
+        break;
+    case HostOptions::Command::kSaveState:
+        plugin.StartProcessing(kSettleSampleRate, 2, options.blockSize);
+        plugin.StopProcessing();
+        WriteStateFile(options.outputPath, plugin.SaveState());
+        out << "wrote " << options.outputPath << "\n";
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+} // namespace
+
+int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+{
+    try
+    {
+        return Run(ParseCommandLine(arguments), out);
+    }
+    catch (const UsageError& error)
+    {
+        err << "vellumbra-host: " << error.what() << " (see vellumbra-host --help)\n";
+        return 2;
+    }
+    catch (const HostError& error)
+    {
+        err << "vellumbra-host: " << error.what() << "\n";
+    }
+    catch (const std::bad_alloc&)
+    {
+        err << "vellumbra-host: out of memory\n";
+    }
+    catch (const std::exception& error)
+    {
+        err << "vellumbra-host: unexpected failure: " << error.what() << "\n";
+    }
+    return 1;
+}

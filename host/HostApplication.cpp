@@ -1,0 +1,14 @@
+#include "host/HostApplication.h"
+
+#include "platform/vst3/Utf16.h"
+
+vst3::tresult HostApplication::queryInterface(const vst3::TUID& interfaceId, void** object)
+{
+    return vst3::QueryInterfaceOf<vst3::IHostApplication>(this, interfaceId, object);
+}
+
+vst3::tresult HostApplication::getName(vst3::String128 name)
+{
+    vst3::CopyToString128(kName, name);
+    return vst3::kResultOk;
+}

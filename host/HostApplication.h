@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/vst3/IHostApplication.h"
+
+// The context the host hands to the plug-in when it initialises it.
+class HostApplication : public vst3::IHostApplication
+{
+public:
+    static constexpr const char* kName = "vellumbra-host";
+
+    vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override;
+    // Owned by the host by value, so the count is only nominal.
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+
+    vst3::tresult getName(vst3::String128 name) override;
+};

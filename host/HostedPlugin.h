@@ -1,0 +1,87 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/HostApplication.h"
+#include "host/HostComponentHandler.h"
+#include "platform/vst3/IAudioProcessor.h"
+#include "platform/vst3/IComponent.h"
+#include "platform/vst3/IEditController.h"
+#include "platform/vst3/IPluginFactory.h"
+#include "platform/vst3/IPtr.h"
+#include "platform/vst3/ParameterChanges.h"
+
+// What the factory says about the plug-in class and its maker.
+struct ClassDescription
+{
+    vst3::TUID cid{};
+    std::string name;
+    std::string category;
+    std::string subCategories;
+    std::string classVendor;
+    std::string version;
+    std::string sdkVersion;
+    std::string maker;
+    std::string makerUrl;
+    std::string makerEmail;
+};
+
+struct ParameterDescription
+{
+    vst3::ParamID id = 0;
+    std::string title;
+    std::string units;
+    vst3::int32 stepCount = 0;
+    double defaultNormalized = 0.0;
+    vst3::int32 flags = 0;
+};
+
+// One instance of the first audio effect class of a factory, driven the way a
+// host drives it: parameters through the controller and, while processing,
+// through the changes delivered with the next block.
+class HostedPlugin
+{
+public:
+    // Throws HostError when the factory offers no audio effect or the instance
+    // does not come up.
+    explicit HostedPlugin(vst3::IPluginFactory& factory);
+    ~HostedPlugin();
+    HostedPlugin(const HostedPlugin&) = delete;
+    HostedPlugin& operator=(const HostedPlugin&) = delete;
+
+    const ClassDescription& Description() const { return description; }
+    const std::vector<ParameterDescription>& Parameters() const { return parameters; }
+
+    std::string ValueText(vst3::ParamID id, double normalized) const;
+    double PlainValue(vst3::ParamID id, double normalized) const;
+    double Normalized(vst3::ParamID id, double plain) const;
+    double CurrentNormalized(vst3::ParamID id) const;
+    // Sets the controller's value now and hands the change to the processor
+    // with the next block.
+    void SetParameter(vst3::ParamID id, double normalized);
+
+    bool AcceptsChannels(int channels) const;
+    // Sets up and switches on processing, then delivers the pending parameter
+    // changes. Throws HostError when the plug-in refuses the set-up.
+    void StartProcessing(double sampleRate, int channels, int maxBlockSize);
+    void StopProcessing();
+    vst3::uint32 Latency() const { return processor->getLatencySamples(); }
+    vst3::uint32 Tail() const { return processor->getTailSamples(); }
+    vst3::IAudioProcessor& Processor() const { return *processor.get(); }
+
+    std::vector<vst3::uint8> SaveState() const;
+    // Throws HostError when the plug-in does not take the bytes as its state.
+    void LoadState(const std::vector<vst3::uint8>& bytes);
+
+private:
+    ClassDescription description;
+    HostApplication hostApplication;
+    HostComponentHandler componentHandler;
+    vst3::IPtr<vst3::IComponent> component;
+    vst3::IPtr<vst3::IAudioProcessor> processor;
+    vst3::IPtr<vst3::IEditController> controller;
+    std::vector<ParameterDescription> parameters;
+    vst3::ParameterChanges pendingChanges;
+    bool processing = false;
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "host/HostedPlugin.h"
+
+// Finds parameters by name and turns the user's value texts into normalised
+// values, with messages that say what would have been accepted.
+class ParameterLookup
+{
+public:
+    explicit ParameterLookup(const HostedPlugin& plugin) : plugin(plugin) {}
+
+    // Exact name first, then ignoring case. Throws HostError listing the names.
+    const ParameterDescription& Find(const std::string& name) const;
+
+    // A value text of the parameter (ignoring case), or a number in its unit,
+    // optionally followed by the unit. Numbers outside the range, and numbers
+    // between the steps of a stepped parameter, are refused with HostError.
+    double NormalizedFromText(const ParameterDescription& parameter, const std::string& text) const;
+
+private:
+    const HostedPlugin& plugin;
+};

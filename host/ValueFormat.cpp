@@ -1,0 +1,48 @@
+#include "host/ValueFormat.h"
+
+#include <charconv>
+#include <cmath>
+
+std::string FormatNumber(double value)
+{
+    char text[32];
+    const auto result = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, result.ptr);
+}
+
+bool ParseNumber(std::string_view text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+double StepNormalized(const ParameterDescription& parameter, int index)
+{
+    return parameter.stepCount > 0 ? static_cast<double>(index) / parameter.stepCount : 0.0;
+}
+
+std::vector<std::string> StepTexts(const HostedPlugin& plugin, const ParameterDescription& parameter)
+{
+    std::vector<std::string> texts;
+    for (int step = 0; step <= parameter.stepCount && parameter.stepCount > 0; ++step)
+    {
+        texts.push_back(plugin.ValueText(parameter.id, StepNormalized(parameter, step)));
+    }
+    return texts;
+}
+
+int DecimalsShown(const HostedPlugin& plugin, const ParameterDescription& parameter)
+{
+    const std::string text = plugin.ValueText(parameter.id, parameter.defaultNormalized);
+    const size_t point = text.find('.');
+    if (point == std::string::npos)
+        return 0;
+    size_t digits = 0;
+    while (point + 1 + digits < text.size() && text[point + 1 + digits] >= '0' &&
+           text[point + 1 + digits] <= '9')
+    {
+        ++digits;
+    }
+    return static_cast<int>(digits);
+}

@@ -1,0 +1,43 @@
+#include "platform/iplug/IPlugAPIBase.h"
+
+#include "platform/iplug/ScriptText.h"
+
+namespace iplug {
+
+IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const Config& config)
+    : IPluginBase(config), instanceInfo(info), idleTimer(kIdleInterval, [this] { RunIdleTick(); })
+{
+}
+
+void IPlugAPIBase::OnParamChange(int paramIdx, ParamChangeSource /*source*/, int /*sampleOffset*/)
+{
+    ApplyParamChange(paramIdx);
+}
+
+void IPlugAPIBase::OnParamReset(ParamChangeSource source)
+{
+    for (int i = 0; i < NParams(); ++i)
+    {
+        OnParamChange(i, source, -1);
+        UpdateEditorForParam(i, source);
+    }
+}
+
+void IPlugAPIBase::SetParamNormalizedAndNotify(int paramIdx, double normalized)
+{
+    IParam* param = GetParam(paramIdx);
+    param->SetNormalized(normalized);
+    if (IHostNotifier* notifier = GetHostNotifier())
+        notifier->ParamChangedByPlugin(paramIdx, param->GetNormalized());
+    OnParamChange(paramIdx, kSourceEditor, -1);
+}
+
+void IPlugAPIBase::SendParamValueToEditor(int paramIdx, double value, bool normalized)
+{
+    if (!HasPage())
+        return;
+    const double n = normalized ? value : GetParam(paramIdx)->ToNormalized(value);
+    EvaluateJavaScript(FormatScriptCall("SPVFD", paramIdx, n));
+}
+
+} // namespace iplug

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+
+#include "platform/iplug/Config.h"
+#include "platform/iplug/IHostNotifier.h"
+#include "platform/iplug/IPluginBase.h"
+#include "platform/iplug/IdleTimer.h"
+#include "platform/iplug/InstanceInfo.h"
+#include "platform/iplug/ParamChangeSource.h"
+#include "platform/iplug/WebViewEditorDelegate.h"
+
+namespace iplug {
+
+// The parameter and editor side of a plug-in as the framework drives it:
+// parameter hooks, changes the plug-in makes itself, values sent to the page,
+// and the idle timer that calls RunIdleTick on the main thread.
+class IPlugAPIBase : public IPluginBase, public WebViewEditorDelegate
+{
+public:
+    static constexpr std::chrono::milliseconds kIdleInterval{50};
+
+    // The idle timer runs from here until destruction.
+    IPlugAPIBase(const InstanceInfo& info, const Config& config);
+
+    const InstanceInfo& GetInstanceInfo() const { return instanceInfo; }
+
+    // Parameter hook: runs for every change with its source. By default it
+    // forwards the index alone to ApplyParamChange.
+    virtual void OnParamChange(int paramIdx, ParamChangeSource source, int sampleOffset);
+    virtual void ApplyParamChange(int /*paramIdx*/) {}
+    // Per-parameter editor hook after a change from the editor, at
+    // initialisation and after a state read.
+    virtual void UpdateEditorForParam(int /*paramIdx*/, ParamChangeSource /*source*/) {}
+    // Every kIdleInterval on the main thread, editor open or not.
+    virtual void RunIdleTick() {}
+
+    // For every parameter in index order: the parameter hook, then the editor
+    // hook, with source (the initialisation pass uses kSourceReset).
+    void OnParamReset(ParamChangeSource source);
+
+    // Sets the parameter from a normalised value, tells the host, then runs
+    // the parameter hook with kSourceEditor.
+    void SetParamNormalizedAndNotify(int paramIdx, double normalized);
+
+    // Sends "SPVFD(index, normalised value)" to the page; a plain value is
+    // normalised first. Nothing happens while no page is loaded. Main thread.
+    void SendParamValueToEditor(int paramIdx, double value, bool normalized);
+
+    // The format layer connects its host before it drives the instance.
+    void SetHostNotifier(IHostNotifier* notifier) { hostNotifier.store(notifier); }
+
+protected:
+    IHostNotifier* GetHostNotifier() const { return hostNotifier.load(); }
+
+private:
+    const InstanceInfo instanceInfo;
+    std::atomic<IHostNotifier*> hostNotifier{nullptr};
+    IdleTimer idleTimer;
+};
+
+} // namespace iplug

@@ -1,0 +1,415 @@
+#include "platform/iplug/IPlugVST3.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "platform/iplug/IByteChunk.h"
+#include "platform/vst3/IHostApplication.h"
+#include "platform/vst3/Utf16.h"
+
+namespace iplug {
+namespace {
+
+// A host stream longer than this is not a state of ours; it is not read to
+// its end.
+constexpr int kMaxStateBytes = 16 << 20;
+
+// Channels of a speaker arrangement: one bit per speaker.
+int ChannelCount(vst3::SpeakerArrangement arrangement)
+{
+    return std::popcount(arrangement);
+}
+
+double Clamp01(double value)
+{
+    return std::clamp(value, 0.0, 1.0);
+}
+
+// The whole text as a finite number, with a point whatever the process locale.
+bool ParseNumber(const std::string& text, double& value)
+{
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
+}
+
+} // namespace
+
+IPlugVST3::IPlugVST3(std::unique_ptr<Plugin> ownedPlugin)
+    : plugin(std::move(ownedPlugin)), channels(std::max(1, plugin->MaxNOutputChannels())),
+      editNoted(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin->NParams()))),
+      hostCallTimer(IPlugAPIBase::kIdleInterval, [this] { PassNotedChangesToHost(); })
+{
+    const size_t maxChannels = static_cast<size_t>(std::max(plugin->MaxNInputChannels(), channels));
+    inputPointers.resize(maxChannels);
+    outputPointers.resize(maxChannels);
+    scratchPointers.resize(2 * maxChannels);
+    automation.reserve(static_cast<size_t>(plugin->NParams()));
+    plugin->SetHostNotifier(this);
+}
+
+IPlugVST3::~IPlugVST3()
+{
+    plugin->SetHostNotifier(nullptr);
+}
+
+vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
+{
+    SingleComponentEffect::initialize(context);
+    std::string hostName;
+    if (auto host = vst3::IPtr<vst3::IHostApplication>::Query(context))
+    {
+        vst3::String128 name{};
+        if (host->getName(name) == vst3::kResultOk)
+            hostName = vst3::String128ToUtf8(name);
+    }
+    plugin->Initialise(hostName);
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::setActive(vst3::TBool state)
+{
+    if (state)
+        bypassDelay.Clear();
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::getState(vst3::IBStream* state)
+{
+    if (state == nullptr)
+        return vst3::kInvalidArgument;
+    IByteChunk chunk;
+    if (!plugin->WriteStateChunk(chunk))
+        return vst3::kResultFalse;
+    chunk.PutInt32(IsBypassed() ? 1 : 0);
+    vst3::int32 written = 0;
+    if (state->write(chunk.GetData(), chunk.Size(), &written) != vst3::kResultOk || written != chunk.Size())
+        return vst3::kResultFalse;
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
+{
+    if (state == nullptr)
+        return vst3::kInvalidArgument;
+    // Positions are counted from where our bytes begin in the host's stream.
+    vst3::int64 start = 0;
+    if (state->tell(&start) != vst3::kResultOk)
+        start = 0;
+
+    IByteChunk chunk;
+    vst3::uint8 buffer[4096];
+    for (;;)
+    {
+        vst3::int32 read = 0;
+        if (state->read(buffer, sizeof buffer, &read) != vst3::kResultOk || read <= 0)
+            break;
+        if (chunk.Size() > kMaxStateBytes - read)
+            return vst3::kResultFalse;
+        chunk.PutBytes(buffer, read);
+    }
+
+    plugin->TakeStateReadFailure();
+    const int end = plugin->ReadStateChunk(chunk, 0);
+    const bool documentRejected = plugin->TakeStateReadFailure();
+    vst3::uint8 word[4] = {};
+    vst3::int32 read = 0;
+    if (end < 0 || state->seek(start + end, vst3::IBStream::kSeekSet, nullptr) != vst3::kResultOk ||
+        state->read(word, 4, &read) != vst3::kResultOk || read != 4)
+        return vst3::kResultFalse;
+
+    const auto bypassWord = static_cast<vst3::int32>(word[0] | word[1] << 8 | word[2] << 16 |
+                                                     static_cast<vst3::uint32>(word[3]) << 24);
+    bypass.store(Clamp01(bypassWord));
+    for (int i = 0; i < plugin->NParams(); ++i)
+        plugin->SendParamValueToEditor(i, plugin->GetParam(i)->GetNormalized(), true);
+    return documentRejected ? vst3::kResultFalse : vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+                                            vst3::SpeakerArrangement* outputs, vst3::int32 numOuts)
+{
+    if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr)
+        return vst3::kResultFalse;
+    const ChannelIO wanted{ChannelCount(inputs[0]), ChannelCount(outputs[0])};
+    const auto& configurations = plugin->GetChannelIO();
+    if (std::find(configurations.begin(), configurations.end(), wanted) == configurations.end() ||
+        wanted.outputs > static_cast<int>(outputPointers.size()) ||
+        wanted.inputs > static_cast<int>(inputPointers.size()))
+        return vst3::kResultFalse;
+    channels = wanted.outputs;
+    return vst3::kResultTrue;
+}
+
+vst3::tresult IPlugVST3::canProcessSampleSize(vst3::int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == vst3::kSample64 ? vst3::kResultTrue : vst3::kResultFalse;
+}
+
+vst3::uint32 IPlugVST3::getLatencySamples()
+{
+    return static_cast<vst3::uint32>(std::max(0, plugin->GetLatency()));
+}
+
+vst3::uint32 IPlugVST3::getTailSamples()
+{
+    return static_cast<vst3::uint32>(std::max(0, plugin->GetTailSize()));
+}
+
+vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
+{
+    if (setup.symbolicSampleSize != vst3::kSample64 || setup.maxSamplesPerBlock <= 0 ||
+        !(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate))
+        return vst3::kInvalidArgument;
+    maxBlockSize = setup.maxSamplesPerBlock;
+    scratch.assign(scratchPointers.size(), std::vector<double>(static_cast<size_t>(maxBlockSize), 0.0));
+    for (size_t i = 0; i < scratch.size(); ++i)
+        scratchPointers[i] = scratch[i].data();
+    bypassDelay.Prepare(static_cast<int>(outputPointers.size()), maxBlockSize);
+    plugin->PrepareProcessing(setup.sampleRate, setup.maxSamplesPerBlock);
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::setProcessing(vst3::TBool state)
+{
+    if (!state && plugin->IsProcessingPrepared())
+        plugin->ResetDsp();
+    return vst3::kResultOk;
+}
+
+void IPlugVST3::TakeAutomation(vst3::IParameterChanges* changes)
+{
+    automation.clear();
+    if (changes == nullptr)
+        return;
+    for (vst3::int32 i = 0; i < changes->getParameterCount(); ++i)
+    {
+        vst3::IParamValueQueue* queue = changes->getParameterData(i);
+        if (queue == nullptr || queue->getPointCount() <= 0)
+            continue;
+        // Changes take effect before the block, so only the last value counts.
+        vst3::int32 offset = 0;
+        vst3::ParamValue value = 0.0;
+        if (queue->getPoint(queue->getPointCount() - 1, offset, value) != vst3::kResultOk)
+            continue;
+        const vst3::ParamID id = queue->getParameterId();
+        if (id == kBypassParamId)
+            bypass.store(Clamp01(value));
+        else if (ParamForId(id) != nullptr && automation.size() < automation.capacity())
+            automation.push_back({static_cast<int>(id), value, offset});
+    }
+}
+
+vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
+{
+    const int frames = data.numSamples;
+    if (data.symbolicSampleSize != vst3::kSample64 || frames < 0)
+        return vst3::kInvalidArgument;
+    // Nothing runs before the host has set up processing, not even a block
+    // that only carries changes.
+    if (maxBlockSize == 0)
+        return vst3::kNotInitialized;
+    if (frames > maxBlockSize)
+        return vst3::kInvalidArgument;
+    TakeAutomation(data.inputParameterChanges);
+
+    const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
+    vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
+    const size_t slots = outputPointers.size();
+    // The plug-in may work in place on its inputs, so it gets a copy: the
+    // host's input buffers are not ours to change. Missing input channels
+    // read silence; missing outputs go to scratch.
+    for (size_t c = 0; c < slots; ++c)
+    {
+        const bool hasInput =
+            in != nullptr && in->channelBuffers64 != nullptr && static_cast<int>(c) < in->numChannels;
+        const bool hasOutput =
+            out != nullptr && out->channelBuffers64 != nullptr && static_cast<int>(c) < out->numChannels;
+        double* copy = scratchPointers[c];
+        if (hasInput)
+            std::copy_n(in->channelBuffers64[c], frames, copy);
+        else
+            std::fill_n(copy, frames, 0.0);
+        inputPointers[c] = copy;
+        outputPointers[c] = hasOutput ? out->channelBuffers64[c] : scratchPointers[slots + c];
+    }
+    const int connected = out != nullptr ? std::min(out->numChannels, channels) : 0;
+    if (out != nullptr)
+        out->silenceFlags = 0;
+
+    bypassDelay.Push(inputPointers.data(), channels, frames);
+    const bool bypassed = IsBypassed();
+    // While bypassed the plug-in still runs, into scratch, so its automation
+    // and state follow the host and coming back is seamless.
+    plugin->ProcessHostBlock(inputPointers.data(),
+                             bypassed ? scratchPointers.data() + slots : outputPointers.data(), frames,
+                             connected, automation);
+    if (bypassed)
+        bypassDelay.Pull(outputPointers.data(), channels, frames, plugin->GetLatency());
+    return vst3::kResultOk;
+}
+
+IParam* IPlugVST3::ParamForId(vst3::ParamID id)
+{
+    return id < static_cast<vst3::ParamID>(plugin->NParams()) ? plugin->GetParam(static_cast<int>(id))
+                                                              : nullptr;
+}
+
+vst3::int32 IPlugVST3::getParameterCount()
+{
+    return plugin->NParams() + 1;
+}
+
+vst3::tresult IPlugVST3::getParameterInfo(vst3::int32 paramIndex, vst3::ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return vst3::kInvalidArgument;
+    info = {};
+    info.unitId = vst3::kRootUnitId;
+    if (paramIndex == 0)
+    {
+        info.id = kBypassParamId;
+        vst3::CopyToString128("Bypass", info.title);
+        info.stepCount = 1;
+        info.defaultNormalizedValue = 0.0;
+        info.flags =
+            vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass | vst3::ParameterInfo::kIsList;
+        return vst3::kResultOk;
+    }
+    const IParam& param = *plugin->GetParam(paramIndex - 1);
+    info.id = static_cast<vst3::ParamID>(paramIndex - 1);
+    vst3::CopyToString128(param.GetName(), info.title);
+    vst3::CopyToString128(param.GetLabel(), info.units);
+    info.stepCount =
+        param.GetStepped()
+            ? static_cast<vst3::int32>(std::lround((param.GetMax() - param.GetMin()) / param.GetStep()))
+            : 0;
+    info.defaultNormalizedValue = Clamp01(param.GetDefaultNormalized());
+    info.flags = (param.GetCanAutomate() ? vst3::ParameterInfo::kCanAutomate : 0) |
+                 (param.Type() == IParam::kTypeEnum ? vst3::ParameterInfo::kIsList : 0);
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::getParamStringByValue(vst3::ParamID id, vst3::ParamValue valueNormalized,
+                                               vst3::String128 string)
+{
+    if (id == kBypassParamId)
+    {
+        vst3::CopyToString128(valueNormalized >= 0.5 ? "on" : "off", string);
+        return vst3::kResultOk;
+    }
+    const IParam* param = ParamForId(id);
+    if (param == nullptr)
+        return vst3::kInvalidArgument;
+    vst3::CopyToString128(param->GetDisplayText(normalizedParamToPlain(id, valueNormalized)), string);
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::getParamValueByString(vst3::ParamID id, const vst3::TChar* string,
+                                               vst3::ParamValue& valueNormalized)
+{
+    if (!IsKnownId(id) || string == nullptr)
+        return vst3::kInvalidArgument;
+    const std::string text = vst3::TCharToUtf8(string);
+    if (id == kBypassParamId)
+    {
+        if (text != "off" && text != "on")
+            return vst3::kResultFalse;
+        valueNormalized = text == "on" ? 1.0 : 0.0;
+        return vst3::kResultOk;
+    }
+    const IParam& param = *ParamForId(id);
+    for (int i = 0; i < param.NDisplayTexts(); ++i)
+    {
+        if (text == param.GetDisplayTextAtIndex(i))
+        {
+            valueNormalized = param.ToNormalized(i);
+            return vst3::kResultOk;
+        }
+    }
+    double plain = 0.0;
+    if (!ParseNumber(text, plain))
+        return vst3::kResultFalse;
+    valueNormalized = param.ToNormalized(plain);
+    return vst3::kResultOk;
+}
+
+vst3::ParamValue IPlugVST3::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue valueNormalized)
+{
+    if (const IParam* param = ParamForId(id))
+        return param->Constrain(param->FromNormalized(Clamp01(valueNormalized)));
+    return valueNormalized >= 0.5 ? 1.0 : 0.0;
+}
+
+vst3::ParamValue IPlugVST3::plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue)
+{
+    if (const IParam* param = ParamForId(id))
+        return param->ToNormalized(plainValue);
+    return Clamp01(plainValue);
+}
+
+vst3::ParamValue IPlugVST3::getParamNormalized(vst3::ParamID id)
+{
+    if (const IParam* param = ParamForId(id))
+        return param->GetNormalized();
+    return id == kBypassParamId ? bypass.load() : 0.0;
+}
+
+vst3::tresult IPlugVST3::setParamNormalized(vst3::ParamID id, vst3::ParamValue value)
+{
+    if (id == kBypassParamId)
+    {
+        bypass.store(Clamp01(value));
+        return vst3::kResultOk;
+    }
+    IParam* param = ParamForId(id);
+    if (param == nullptr)
+        return vst3::kInvalidArgument;
+    // The host's own view of the value; the processing follows when the host
+    // delivers the change with a block.
+    param->SetNormalized(value);
+    plugin->SendParamValueToEditor(static_cast<int>(id), param->GetNormalized(), true);
+    return vst3::kResultOk;
+}
+
+void IPlugVST3::ParamChangedByPlugin(int paramIdx, double normalized)
+{
+    if (plugin->IsAudioCallbackThread())
+    {
+        editNoted[static_cast<size_t>(paramIdx)].store(true);
+        return;
+    }
+    if (vst3::IComponentHandler* handler = ComponentHandler())
+    {
+        handler->beginEdit(static_cast<vst3::ParamID>(paramIdx));
+        handler->performEdit(static_cast<vst3::ParamID>(paramIdx), normalized);
+        handler->endEdit(static_cast<vst3::ParamID>(paramIdx));
+    }
+}
+
+void IPlugVST3::LatencyChanged(int /*samples*/)
+{
+    if (plugin->IsAudioCallbackThread())
+    {
+        latencyNoted.store(true);
+        return;
+    }
+    if (vst3::IComponentHandler* handler = ComponentHandler())
+        handler->restartComponent(vst3::kLatencyChanged);
+}
+
+void IPlugVST3::PassNotedChangesToHost()
+{
+    for (int i = 0; i < plugin->NParams(); ++i)
+    {
+        if (editNoted[static_cast<size_t>(i)].exchange(false))
+            ParamChangedByPlugin(i, plugin->GetParam(i)->GetNormalized());
+    }
+    if (latencyNoted.exchange(false))
+        LatencyChanged(plugin->GetLatency());
+}
+
+} // namespace iplug

@@ -1,0 +1,49 @@
+#include "platform/iplug/Plugin.h"
+
+#include <algorithm>
+
+namespace iplug {
+
+Plugin::Plugin(const InstanceInfo& info, const Config& config)
+    : IPlugAPIBase(info, config), IPlugProcessor(config.latency)
+{
+}
+
+void Plugin::Initialise(std::string_view hostName)
+{
+    SetHost(hostName);
+    OnParamReset(kSourceReset);
+}
+
+void Plugin::PrepareProcessing(double sampleRate, int maxBlockSize)
+{
+    SetSampleRate(sampleRate);
+    SetBlockSize(maxBlockSize);
+    processingPrepared.store(true);
+    ResetDsp();
+}
+
+void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, int connectedOutputs,
+                              std::span<const HostParamChange> automation)
+{
+    audioCallbackThread.store(std::this_thread::get_id());
+    SetConnectedOutputChannels(std::clamp(connectedOutputs, 0, MaxNOutputChannels()));
+    for (const HostParamChange& change : automation)
+    {
+        if (change.paramIdx < 0 || change.paramIdx >= NParams())
+            continue;
+        GetParam(change.paramIdx)->SetNormalized(change.normalized);
+        OnParamChange(change.paramIdx, kSourceHost, change.sampleOffset);
+    }
+    ProcessBlock(inputs, outputs, nFrames);
+    audioCallbackThread.store(std::thread::id());
+}
+
+void Plugin::SetLatencyAndNotifyHost(int samples)
+{
+    SetLatency(samples);
+    if (IHostNotifier* notifier = GetHostNotifier())
+        notifier->LatencyChanged(samples);
+}
+
+} // namespace iplug

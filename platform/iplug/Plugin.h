@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <span>
+#include <string_view>
+#include <thread>
+
+#include "platform/iplug/IPlugAPIBase.h"
+#include "platform/iplug/IPlugProcessor.h"
+
+namespace iplug {
+
+// One automation value delivered with a host block.
+struct HostParamChange
+{
+    int paramIdx = 0;
+    double normalized = 0.0;
+    int sampleOffset = 0;
+};
+
+// The format-neutral plug-in class that a plug-in derives from. A format
+// layer (or a test acting as host) drives it through the entries below and
+// hears back through its IHostNotifier.
+class Plugin : public IPlugAPIBase, public IPlugProcessor
+{
+public:
+    Plugin(const InstanceInfo& info, const Config& config);
+
+    // Main thread, once after creation: identifies the host by name, then
+    // runs the parameter hook for every parameter with kSourceReset.
+    void Initialise(std::string_view hostName);
+
+    // Main thread, while no block runs: the host sets up processing with its
+    // sample rate and longest block, then the reset hook runs.
+    void PrepareProcessing(double sampleRate, int maxBlockSize);
+    // Whether the host has set up processing at least once; before that no
+    // block can run.
+    bool IsProcessingPrepared() const { return processingPrepared.load(); }
+
+    // Audio thread, one host block: applies the block's automation through
+    // the parameter hook (kSourceHost), then ProcessBlock. The connected
+    // output count is limited to the plug-in's channel configurations.
+    void ProcessHostBlock(double** inputs, double** outputs, int nFrames, int connectedOutputs,
+                          std::span<const HostParamChange> automation = {});
+
+    // True only on the thread currently inside this instance's
+    // ProcessHostBlock, i.e. where changes cannot overlap a block.
+    bool IsAudioCallbackThread() const { return audioCallbackThread.load() == std::this_thread::get_id(); }
+
+    // Stores the latency and tells the host, also when it is unchanged.
+    void SetLatencyAndNotifyHost(int samples);
+
+private:
+    std::atomic<bool> processingPrepared{false};
+    std::atomic<std::thread::id> audioCallbackThread{};
+};
+
+} // namespace iplug

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+
+#include "plugin/ParamIndex.h"
+
+// The process-wide table through which instances share parameter values:
+// every parameter change of any instance writes its plain value into its slot
+// (atomic exchange), and every instance's idle tick reads it. All 0.0 when the
+// module is loaded; no lock.
+extern std::array<std::atomic<double>, kNumParams> LinkedParamValues;

@@ -1,0 +1,11 @@
+#pragma once
+
+// The four level meters, each with its own detector and channel.
+enum MeterCtrlTag
+{
+    kMeterInputLeft = 0,
+    kMeterInputRight = 1,
+    kMeterOutputLeft = 2,
+    kMeterOutputRight = 3,
+    kNumMeters
+};

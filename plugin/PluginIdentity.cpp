@@ -1,0 +1,6 @@
+#include "plugin/PluginIdentity.h"
+
+const char* BuildDateText()
+{
+    return __DATE__;
+}

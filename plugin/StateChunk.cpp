@@ -1,0 +1,114 @@
+#include "plugin/StateChunk.h"
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "plugin/PluginIdentity.h"
+#include "plugin/Vellumbra.h"
+
+namespace {
+
+using Json = nlohmann::json;
+
+std::string StateDocumentText(const iplug::IPluginBase& plugin)
+{
+    Json params = Json::array();
+    for (int i = 0; i < plugin.NParams(); ++i)
+    {
+        const iplug::IParam& param = *plugin.GetParam(i);
+        Json element = Json::object();
+        element["name"] = param.GetName();
+        element["value"] = param.Value();
+        params.push_back(std::move(element));
+    }
+    Json document = Json::object();
+    document["params"] = std::move(params);
+    document["version"] = kVersionText;
+    return document.dump();
+}
+
+// Where the document at startPos ends, and its text: empty when the length
+// field or the text does not lie within the chunk.
+struct LocatedText
+{
+    int end = -1;
+    std::string text;
+};
+
+LocatedText LocateText(const iplug::IByteChunk& chunk, int startPos)
+{
+    LocatedText located;
+    int32_t length = 0;
+    if (chunk.GetInt32(length, startPos) < 0)
+        return located;
+    const int64_t end = static_cast<int64_t>(startPos) + 4 + length;
+    // An end beyond what a position can express is no end at all.
+    if (end > INT_MAX)
+        return located;
+    located.end = static_cast<int>(end);
+    if (end <= chunk.Size() && length > 0)
+    {
+        const char* text = reinterpret_cast<const char*>(chunk.GetData()) + startPos + 4;
+        located.text.assign(text, strnlen(text, static_cast<size_t>(length)));
+    }
+    return located;
+}
+
+// Sets every parameter that an element of "params" names. The lookups are
+// those of a mutable document, so a missing member reads as null, and every
+// element must be an object with a string "name", even one that names no
+// parameter.
+void ApplyDocument(iplug::IPluginBase& plugin, Json& document)
+{
+    for (size_t k = 0; k < document["params"].size(); ++k)
+    {
+        for (int i = 0; i < plugin.NParams(); ++i)
+        {
+            Json& element = document["params"][k];
+            const std::string name = element["name"].get<std::string>();
+            iplug::IParam& param = *plugin.GetParam(i);
+            if (name == param.GetName())
+                param.Set(element["value"].get<double>());
+        }
+    }
+}
+
+} // namespace
+
+bool WriteStateDocument(const iplug::IPluginBase& plugin, iplug::IByteChunk& chunk)
+{
+    const std::string text = StateDocumentText(plugin);
+    chunk.PutInt32(static_cast<int32_t>(text.size()));
+    chunk.PutBytes(text.data(), static_cast<int>(text.size()));
+    return chunk.Size() > 0;
+}
+
+int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chunk, int startPos)
+{
+    const LocatedText located = LocateText(chunk, startPos);
+    try
+    {
+        Json document = Json::parse(located.text);
+        ApplyDocument(plugin, document);
+        plugin.OnParamReset(iplug::kSourcePresetRecall);
+    }
+    catch (const Json::exception&)
+    {
+        plugin.StoreDefaultPreset(nullptr, 1);
+        plugin.NoteStateReadFailed();
+    }
+    return located.end;
+}
+
+bool Vellumbra::WriteStateChunk(iplug::IByteChunk& chunk)
+{
+    return WriteStateDocument(*this, chunk);
+}
+
+int Vellumbra::ReadStateChunk(const iplug::IByteChunk& chunk, int startPos)
+{
+    return ReadStateDocument(*this, chunk, startPos);
+}

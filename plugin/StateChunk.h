@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/iplug/IByteChunk.h"
+#include "platform/iplug/IPlugAPIBase.h"
+
+// The state the host stores: one JSON document with every parameter's plain
+// value by name and the version, behind its byte length as a 32-bit
+// little-endian word. The plug-in's WriteStateChunk and ReadStateChunk hooks
+// are these two functions.
+
+// Appends [length][document] to the chunk; true when the chunk is not empty.
+bool WriteStateDocument(const iplug::IPluginBase& plugin, iplug::IByteChunk& chunk);
+
+// Reads one [length][document] at startPos and sets every parameter it names,
+// then runs the parameter and editor hooks of every parameter with
+// kSourcePresetRecall. Returns startPos + 4 + length, or -1 when the length
+// does not fit in the chunk. A document that cannot be read keeps what was set
+// before the fault, runs no hook and fills the empty preset slot with the
+// current state under "Empty".
+int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chunk, int startPos);

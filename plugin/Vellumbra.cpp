@@ -1,0 +1,387 @@
+#include "plugin/Vellumbra.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "dsp/Decibels.h"
+#include "dsp/MixerChannelMode.h"
+#include "plugin/LinkedParamValues.h"
+#include "plugin/OversamplingChoice.h"
+#include "plugin/ParamTable.h"
+#include "plugin/PluginIdentity.h"
+#include "plugin/ShelfGainMapping.h"
+
+namespace {
+
+// The tape stage runs 6 dB down between the limiter and the tape model.
+const double kTapeStageTrim = DbToGain(-6.0);
+
+// Logic is told an effectively endless tail so it never stops calling us.
+constexpr int kHostIdLogic = iplug::kHostLogic;
+constexpr int kLogicTailSamples = 0xFFFFFF;
+
+// Desk channels and bands work at this rate until the host's first reset.
+constexpr int kConstructionRate = 44100;
+
+constexpr double kLimiterReleaseMs = 50.0;
+constexpr double kLimiterInputGainDb = 3.0;
+constexpr double kLimiterThresholdDb = 0.0;
+constexpr double kSaturatorDriveDb = 0.0;
+
+constexpr double kDeskAmount = 0.0;
+constexpr double kDeskTrimDb = -1.9;
+// One step below the double nearest 10.8, as sessions have always run it.
+constexpr double kDeskDriveDb = 10.799999999999999;
+const double kDeskHissLevel = DbToGain(-90.0);
+
+constexpr double kDetectorGateDb = -100.0;
+constexpr double kDetectorLevelOffsetDb = 10.0;
+
+void ConfigureDeskChannel(MixerChannel& channel, int rate)
+{
+    channel.SetMode(kMixerModeEmphasisedDrive);
+    channel.SetSampleRate(rate);
+    channel.SetAmount(kDeskAmount);
+    channel.SetDriveDb(kDeskDriveDb);
+    channel.SetHissLevel(kDeskHissLevel);
+    channel.SetNonlinearBypass(true);
+}
+
+void ConfigureBand(EqFilterBand& band, EqFilterType type, double slope, int hz)
+{
+    band.SetSampleRate(kConstructionRate);
+    band.SetType(type);
+    band.SetQ(slope);
+    band.SetFrequency(hz);
+    band.SetGainDb(0.0);
+}
+
+} // namespace
+
+Vellumbra::Vellumbra(const iplug::InstanceInfo& info) : Plugin(info, PluginIdentity)
+{
+    for (int i = 0; i < kNumParams; ++i)
+        DeclareParam(*GetParam(i), kParamTable[static_cast<size_t>(i)]);
+
+    saturator = std::make_unique<Saturator>();
+    simpleLimiter = std::make_unique<SimpleLimiter>();
+    tapeProcessor = std::make_unique<CassetteFreqResponseProcessor>();
+    // Each desk channel draws its detune from rand(): left first, then right.
+    for (auto& channel : mixerChannels)
+    {
+        channel = std::make_unique<MixerChannel>();
+        channel->SetTrimDb(kDeskTrimDb);
+        ConfigureDeskChannel(*channel, kConstructionRate);
+    }
+    limiter = simpleLimiter.get();
+
+    // Each band draws two values of rand(), in this order.
+    HighShelfBand = std::make_unique<EqFilterBand>();
+    HighShelfUpperBand = std::make_unique<EqFilterBand>();
+    HighShelfTiltBand = std::make_unique<EqFilterBand>();
+    PeakBand = std::make_unique<EqFilterBand>();
+    LowShelfBand = std::make_unique<EqFilterBand>();
+
+    ConfigureBand(*HighShelfBand, kEqRbjHighShelf, 0.4, 1100);
+    ConfigureBand(*HighShelfUpperBand, kEqRbjHighShelf, 0.5, 4000);
+    ConfigureBand(*HighShelfTiltBand, kEqRbjLowShelf, 0.4, 1100);
+    // The peak band keeps its class defaults: band shelf at 1000 Hz.
+    PeakBand->SetSampleRate(kConstructionRate);
+    PeakBand->SetQ(0.4);
+    PeakBand->SetGainDb(0.0);
+    ConfigureBand(*LowShelfBand, kEqRbjLowShelf, 0.7, 150);
+}
+
+Vellumbra::~Vellumbra()
+{
+    // The owned blocks go first, in the order they were made; the oversampler
+    // and the detectors follow as members.
+    saturator.reset();
+    limiter = nullptr;
+    simpleLimiter.reset();
+    tapeProcessor.reset();
+    for (auto& channel : mixerChannels)
+        channel.reset();
+    HighShelfBand.reset();
+    HighShelfUpperBand.reset();
+    HighShelfTiltBand.reset();
+    PeakBand.reset();
+    LowShelfBand.reset();
+}
+
+void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
+{
+    ApplyPostedOversampling();
+
+    const int connected = ConnectedOutputChannels();
+    if (!channelCountHandedOut || connected != channelCount.load())
+        HandOutChannelCount(connected);
+
+    const int hostBlockSize = GetBlockSize();
+    if (hostBlockSize != blockSize.load())
+    {
+        blockSize.store(hostBlockSize);
+        oversampler.PrepareBuffers(hostBlockSize);
+    }
+
+    const int channels = channelCount.load();
+    const double gain = inputGain.load();
+    for (int c = 0; c < channels; ++c)
+    {
+        double* samples = inputs[c];
+        for (int k = 0; k < nFrames; ++k)
+            samples[k] *= gain;
+        detectors[kMeterInputLeft + c].Process(&inputs[c], nFrames);
+    }
+
+    oversampler.Process(inputs, inputs, nFrames, channels, channels,
+                        [this](double** in, double** out, int m) { OversampledChain(in, out, m); });
+
+    for (int c = 0; c < channels; ++c)
+    {
+        if (outputs[c] != inputs[c])
+            std::copy_n(inputs[c], nFrames, outputs[c]);
+        detectors[kMeterOutputLeft + c].Process(&outputs[c], nFrames);
+    }
+}
+
+void Vellumbra::HandOutChannelCount(int count)
+{
+    channelCount.store(count);
+    channelCountHandedOut = true;
+    limiter->SetChannels(count);
+    for (EqFilterBand* band :
+         {HighShelfBand.get(), HighShelfUpperBand.get(), HighShelfTiltBand.get(), PeakBand.get(), LowShelfBand.get()})
+        band->SetChannels(count);
+    tapeProcessor->SetChannels(count);
+    saturator->SetChannels(count);
+}
+
+void Vellumbra::OversampledChain(double** in, double** out, int m)
+{
+    const double routing = GetParam(kRouting)->Value();
+    if (routing == 0.0)
+        MixerStage(in, m);
+    if (GetParam(kTapeEnabled)->Value() >= 0.5)
+        TapeStage(in, m);
+    if (routing == 1.0)
+        MixerStage(in, m);
+
+    const int channels = channelCount.load();
+    const double gain = outputGain.load();
+    for (int c = 0; c < channels; ++c)
+    {
+        const double* source = in[c];
+        double* target = out[c];
+        for (int k = 0; k < m; ++k)
+            target[k] = source[k] * gain;
+    }
+}
+
+void Vellumbra::MixerStage(double** in, int m)
+{
+    if (GetParam(kMixerEnabled)->Value() < 0.5)
+        return;
+    const int channels = channelCount.load();
+    for (int c = 0; c < channels; ++c)
+        mixerChannels[static_cast<size_t>(c)]->Process(in[c], m);
+    HighShelfBand->Process(in, m);
+    HighShelfUpperBand->Process(in, m);
+    HighShelfTiltBand->Process(in, m);
+    PeakBand->Process(in, m);
+    LowShelfBand->Process(in, m);
+}
+
+void Vellumbra::TapeStage(double** in, int m)
+{
+    saturator->Process(in, m);
+    limiter->Process(in, m);
+    const int channels = channelCount.load();
+    for (int c = 0; c < channels; ++c)
+    {
+        double* samples = in[c];
+        for (int k = 0; k < m; ++k)
+            samples[k] *= kTapeStageTrim;
+    }
+    tapeProcessor->Process(in, m);
+}
+
+void Vellumbra::ResetDsp()
+{
+    // The host guarantees no block runs now, so a request the audio thread
+    // has not taken yet is applied here.
+    if (!ApplyPostedOversampling())
+        ResetDspSettings();
+}
+
+void Vellumbra::ResetDspSettings()
+{
+    const int hostRate = static_cast<int>(GetSampleRate());
+    sampleRateInt.store(hostRate);
+    const int rate = hostRate * oversamplingFactor.load();
+
+    simpleLimiter->SetSampleRate(rate);
+    simpleLimiter->SetReleaseMs(kLimiterReleaseMs);
+    limiter->SetInputGainDb(kLimiterInputGainDb);
+    limiter->SetThresholdDb(kLimiterThresholdDb);
+
+    saturator->SetSampleRate(rate);
+    saturator->SetCurve(kCurveErf);
+    saturator->SetEmphasis(true);
+    saturator->SetDriveDb(kSaturatorDriveDb);
+
+    tapeProcessor->SetSampleRate(rate);
+    tapeProcessor->SetChannels(channelCount.load());
+
+    for (auto& channel : mixerChannels)
+        ConfigureDeskChannel(*channel, rate);
+
+    for (EqFilterBand* band :
+         {HighShelfBand.get(), HighShelfUpperBand.get(), HighShelfTiltBand.get(), PeakBand.get(), LowShelfBand.get()})
+        band->SetSampleRate(rate);
+
+    for (AutoGainVU& detector : detectors)
+    {
+        detector.SetChannels(1);
+        detector.SetSampleRate(hostRate);
+        detector.Reset();
+        detector.SetGateDb(kDetectorGateDb);
+        detector.SetLevelOffsetDb(kDetectorLevelOffsetDb);
+    }
+
+    if (GetHost() == kHostIdLogic)
+        SetTailSize(kLogicTailSamples);
+}
+
+void Vellumbra::ApplyParamChange(int paramIdx)
+{
+    if (paramIdx < 0 || paramIdx >= kNumParams)
+        return;
+    const double v = GetParam(paramIdx)->Value();
+    LinkedParamValues[static_cast<size_t>(paramIdx)].exchange(v);
+
+    switch (paramIdx)
+    {
+    case kMixerHiss:
+        for (auto& channel : mixerChannels)
+            channel->SetHissEnabled(v >= 0.5);
+        break;
+    case kTapeHiss:
+        tapeProcessor->SetHissEnabled(v >= 0.5);
+        break;
+    case kInputGain:
+    case kGainCompensation:
+        ApplyGainCompensation();
+        break;
+    case kHighShelfGain:
+        ApplyHighShelfGain(v);
+        break;
+    case kPeakGain:
+        PeakBand->SetGainDb(v);
+        break;
+    case kPeakFrequency:
+        PeakBand->SetFrequency(static_cast<int32_t>(v));
+        break;
+    case kLowShelfGain:
+        ApplyLowShelfGain(v);
+        break;
+    case kTapeSpeed:
+    case kTapeType:
+        SelectTapeFromParams();
+        break;
+    case kOutputGain:
+        outputGain.store(DbToGain(v));
+        break;
+    case kOversampling:
+        ApplyOversamplingChoice(v);
+        break;
+    default: // the chain and the idle tick read the others when they run
+        break;
+    }
+}
+
+void Vellumbra::ApplyGainCompensation()
+{
+    const iplug::IParam& input = *GetParam(kInputGain);
+    inputGain.store(DbToGain(input.Value()));
+    if (GetParam(kGainCompensation)->Value() < 0.5)
+        return;
+
+    // "Output Gain" takes the mirror position: with both on -30..30 dB,
+    // output = -input.
+    SetParamNormalizedAndNotify(kOutputGain, 1.0 - input.GetNormalized());
+    // The page belongs to the main thread.
+    if (IsAudioCallbackThread())
+        outputGainPageUpdatePending.store(true);
+    else
+        SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
+}
+
+void Vellumbra::ApplyHighShelfGain(double gainDb)
+{
+    const HighShelfSettings s = MapHighShelfGain(gainDb);
+    HighShelfBand->SetFrequency(s.highShelfHz);
+    if (s.upperHz)
+        HighShelfUpperBand->SetFrequency(*s.upperHz);
+    HighShelfBand->SetGainDb(s.highShelfDb);
+    HighShelfUpperBand->SetGainDb(s.upperDb);
+    HighShelfTiltBand->SetGainDb(s.tiltDb);
+}
+
+void Vellumbra::ApplyLowShelfGain(double gainDb)
+{
+    LowShelfBand->SetFrequency(LowShelfFrequencyHz(gainDb));
+    LowShelfBand->SetGainDb(gainDb);
+}
+
+void Vellumbra::SelectTapeFromParams()
+{
+    tapeProcessor->SelectTape(static_cast<int>(GetParam(kTapeType)->Value()), GetParam(kTapeSpeed)->Value() != 0.0);
+}
+
+void Vellumbra::ApplyOversamplingChoice(double choice)
+{
+    const std::optional<OversamplingFactor> factor = ResolveOversampling(choice, GetSampleRate());
+    // Reported also when unchanged.
+    if (factor)
+        SetLatencyAndNotifyHost(OversamplingLatency(*factor));
+
+    if (CanReconfigureDspNow())
+    {
+        // Supersedes anything the main thread posted before.
+        pendingOversampling.store(kNoOversamplingRequest);
+        ApplyOversamplingFactor(factor);
+    }
+    else
+    {
+        pendingOversampling.store(factor ? static_cast<int>(*factor) : kReprepareOnly);
+    }
+}
+
+bool Vellumbra::ApplyPostedOversampling()
+{
+    const int posted = pendingOversampling.exchange(kNoOversamplingRequest);
+    if (posted == kNoOversamplingRequest)
+        return false;
+    ApplyOversamplingFactor(posted == kReprepareOnly ? std::nullopt
+                                                     : std::optional(static_cast<OversamplingFactor>(posted)));
+    return true;
+}
+
+void Vellumbra::ApplyOversamplingFactor(std::optional<OversamplingFactor> factor)
+{
+    if (factor)
+    {
+        oversampler.SetFactor(*factor);
+        oversamplingFactor.store(1 << *factor);
+    }
+    // Also clears the oversampler's filter states.
+    oversampler.PrepareBuffers(blockSize.load());
+    ResetDspSettings();
+}
+
+void Vellumbra::RunIdleTick()
+{
+    if (outputGainPageUpdatePending.exchange(false))
+        SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
+}

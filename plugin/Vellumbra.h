@@ -1,0 +1,110 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "dsp/AutoGainVU.h"
+#include "dsp/CassetteFreqResponseProcessor.h"
+#include "dsp/EqFilterBand.h"
+#include "dsp/Limiter.h"
+#include "dsp/MixerChannel.h"
+#include "dsp/PolyphaseOversampler.h"
+#include "dsp/Saturator.h"
+#include "dsp/SimpleLimiter.h"
+#include "platform/iplug/InstanceInfo.h"
+#include "platform/iplug/Plugin.h"
+#include "plugin/MeterCtrlTag.h"
+
+// The cassette deck and mixing desk plug-in. Owns the whole signal chain:
+// input gain and meters, then, inside the oversampler, the desk section (two
+// channel models and five EQ bands) and the tape section (saturator, true-peak
+// limiter, -6 dB trim, tape model with hiss) in the order "Routing" selects,
+// then the output gain and output meters.
+//
+// Threads. ProcessBlock runs on the audio thread, host automation there too.
+// The main thread runs the initial parameter pass, resets when the host sets
+// up or stops processing, state restores, page edits and the idle tick. The
+// main thread never reconfigures the DSP objects while a block may run: once
+// the host has set up processing, an "Oversampling" change made there is
+// posted (one atomic word) and applied by the audio thread at the start of
+// its next block, so each block runs wholly with the old or the new settings
+// and the audio thread never waits. The other parameter setters are single
+// atomic stores that the DSP objects pick up at their next block.
+class Vellumbra : public iplug::Plugin
+{
+public:
+    explicit Vellumbra(const iplug::InstanceInfo& info);
+    ~Vellumbra() override;
+
+    void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
+    void ResetDsp() override;
+    void ApplyParamChange(int paramIdx) override;
+    void RunIdleTick() override;
+    // The state document's hooks, defined with it in StateChunk.cpp.
+    bool WriteStateChunk(iplug::IByteChunk& chunk) override;
+    int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos) override;
+
+    // The meter's last level in dB, its +10 dB offset included; minus
+    // infinity after silence, -120 before the first measurement.
+    double GetMeterLevelDb(MeterCtrlTag tag) const { return detectors[tag].GetLevelDb(); }
+
+private:
+    // The chain proper, at the oversampled rate: m frames of the first
+    // channelCount arrays of in, processed in place, written to out.
+    void OversampledChain(double** in, double** out, int m);
+    void MixerStage(double** in, int m);
+    void TapeStage(double** in, int m);
+
+    void HandOutChannelCount(int count);
+    void ApplyGainCompensation();
+    void ApplyHighShelfGain(double gainDb);
+    void ApplyLowShelfGain(double gainDb);
+    void SelectTapeFromParams();
+    void ApplyOversamplingChoice(double choice);
+    // Steps of an oversampling change that touch the DSP objects: the new
+    // factor, buffers prepared for the current block size, then a reset.
+    void ApplyOversamplingFactor(std::optional<OversamplingFactor> factor);
+    // Applies an "Oversampling" change the main thread posted; false when
+    // none was waiting.
+    bool ApplyPostedOversampling();
+    // Sample rates and fixed settings of every DSP object.
+    void ResetDspSettings();
+    // Whether this thread may reconfigure the DSP objects now: inside this
+    // instance's audio callback, or before the host has set up processing.
+    bool CanReconfigureDspNow() const { return IsAudioCallbackThread() || !IsProcessingPrepared(); }
+
+    // Connected output channels last handed to the DSP objects (0, 1 or 2).
+    std::atomic<int32_t> channelCount{2};
+    bool channelCountHandedOut = false; // audio thread only
+    // The block size the oversampler's buffers are prepared for.
+    std::atomic<int32_t> blockSize{PolyphaseOversampler::kDefaultBlockSize};
+    std::atomic<int32_t> sampleRateInt{0};
+    std::atomic<int32_t> oversamplingFactor{1};
+    std::atomic<double> inputGain{1.0};
+    std::atomic<double> outputGain{1.0};
+
+    std::unique_ptr<Saturator> saturator;
+    Limiter* limiter = nullptr; // the same object as simpleLimiter
+    std::unique_ptr<SimpleLimiter> simpleLimiter;
+    std::unique_ptr<CassetteFreqResponseProcessor> tapeProcessor;
+    std::array<std::unique_ptr<MixerChannel>, 2> mixerChannels;
+    std::unique_ptr<EqFilterBand> HighShelfBand;
+    std::unique_ptr<EqFilterBand> HighShelfUpperBand;
+    std::unique_ptr<EqFilterBand> HighShelfTiltBand;
+    std::unique_ptr<EqFilterBand> PeakBand;
+    std::unique_ptr<EqFilterBand> LowShelfBand;
+    std::array<AutoGainVU, kNumMeters> detectors;
+    PolyphaseOversampler oversampler{kFactorNone, true, 2, 2};
+
+    // An "Oversampling" change from the main thread waiting for the audio
+    // thread: kNoOversamplingRequest, kReprepareOnly or an OversamplingFactor.
+    static constexpr int kNoOversamplingRequest = -1;
+    static constexpr int kReprepareOnly = -2;
+    std::atomic<int> pendingOversampling{kNoOversamplingRequest};
+    // Gain compensation moved "Output Gain" on the audio thread; the next
+    // idle tick shows it on the page.
+    std::atomic<bool> outputGainPageUpdatePending{false};
+};

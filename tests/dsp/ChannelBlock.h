@@ -1,0 +1,15 @@
+#pragma once
+
+#include <vector>
+
+// A block of samples per channel, and the channel pointer array the DSP
+// blocks take.
+using ChannelBlock = std::vector<std::vector<double>>;
+
+inline std::vector<double*> ChannelPointers(ChannelBlock& block)
+{
+    std::vector<double*> pointers;
+    for (auto& channel : block)
+        pointers.push_back(channel.data());
+    return pointers;
+}

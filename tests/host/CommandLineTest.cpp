@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "host/CommandLine.h"
+#include "host/HostError.h"
+
+namespace {
+
+using Command = HostOptions::Command;
+
+TEST(CommandLineTest, Commands)
+{
+    const HostOptions render = ParseCommandLine({"render", "in.wav", "out.flac", "--block", "64", "--set",
+                                                 "Tape Type=Type II (Chrome)", "--set", "Input Gain=-3.5",
+                                                 "--tail", "1.5", "--no-progress", "--load-state", "s.bin"});
+    EXPECT_EQ(render.command, Command::kRender);
+    EXPECT_EQ(render.inputPath, "in.wav");
+    EXPECT_EQ(render.outputPath, "out.flac");
+    EXPECT_EQ(render.blockSize, 64);
+    ASSERT_EQ(render.parameterSettings.size(), 2u);
+    EXPECT_EQ(render.parameterSettings[0].first, "Tape Type");
+    EXPECT_EQ(render.parameterSettings[0].second, "Type II (Chrome)");
+    EXPECT_EQ(render.parameterSettings[1].second, "-3.5");
+    EXPECT_EQ(render.tailSeconds, 1.5);
+    EXPECT_EQ(render.progress, HostOptions::Progress::kOff);
+    EXPECT_EQ(render.stateToLoad, "s.bin");
+
+    EXPECT_EQ(ParseCommandLine({"info", "--module", "x.so"}).modulePath, "x.so");
+    EXPECT_EQ(ParseCommandLine({"save-state", "a"}).command, Command::kSaveState);
+    const HostOptions generate =
+        ParseCommandLine({"generate", "d.wav", "--rate", "44100", "--channels", "1"});
+    EXPECT_EQ(generate.command, Command::kGenerate);
+    EXPECT_EQ(generate.sampleRate, 44100);
+    EXPECT_EQ(generate.channels, 1);
+    EXPECT_EQ(ParseCommandLine({"render", "--help"}).command, Command::kHelp);
+}
+
+TEST(CommandLineTest, MistakesAreUsageErrors)
+{
+    const std::vector<std::vector<std::string>> mistakes = {
+        {},
+        {"play"},
+        {"render", "in.wav"},
+        {"info", "extra"},
+        {"info", "--block"},
+        {"info", "--block", "0"},
+        {"info", "--block", "8193"},
+        {"info", "--block", "1.5"},
+        {"info", "--block", "12x"},
+        {"info", "--tail", "nan"},
+        {"info", "--set", "Input Gain"},
+        {"info", "--set", "=3"},
+        {"info", "--bogus"},
+        {"generate", "x.wav", "--channels", "3"},
+    };
+    for (const auto& arguments : mistakes)
+    {
+        std::string joined;
+        for (const auto& argument : arguments)
+            joined += argument + " ";
+        EXPECT_THROW(ParseCommandLine(arguments), UsageError) << joined;
+    }
+}
+
+} // namespace

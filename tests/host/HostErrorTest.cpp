@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "host/AudioFileWriter.h"
+#include "host/StateFile.h"
+#include "tests/host/HostTestFiles.h"
+
+namespace {
+
+class HostErrorTest : public HostTestFiles
+{
+protected:
+    HostErrorTest()
+    {
+        std::ofstream(PathFor("notes.txt")) << "These are not samples.\n";
+        std::ofstream(PathFor("empty.bin"));
+        // Three channels: the plug-in takes mono or stereo only.
+        std::vector<double> silence(100, 0.0);
+        const double* channels[] = {silence.data(), silence.data(), silence.data()};
+        AudioFileWriter(PathFor("three.wav"), 48000, 3, SF_FORMAT_WAV | SF_FORMAT_FLOAT).Write(channels, 100);
+        AudioFileWriter(PathFor("stereo.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT)
+            .Write(channels, 100);
+        // A saved state without its last word, and one with a wrong length.
+        EXPECT_EQ(Run({"save-state", PathFor("state.bin")}).status, 0);
+        auto bytes = ReadStateFile(PathFor("state.bin"));
+        bytes.resize(bytes.size() - 4);
+        WriteStateFile(PathFor("cut-state.bin"), bytes);
+        bytes[0] = 0xFF;
+        WriteStateFile(PathFor("long-state.bin"), bytes);
+        // Framed as a state, but the text is no state document.
+        const std::string text = "not json";
+        std::vector<uint8_t> framed(4 + text.size() + 4, 0);
+        framed[0] = static_cast<uint8_t>(text.size());
+        std::copy(text.begin(), text.end(), framed.begin() + 4);
+        WriteStateFile(PathFor("framed-text.bin"), framed);
+    }
+};
+
+TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"info", "--set", "Wow=1"},
+         1,
+         "unknown parameter 'Wow'; the parameters are \"Bypass\", \"Mixer Enabled\""},
+        {{"info", "--set", "Tape Type=Type V"},
+         1,
+         "'Type V' is not a value of \"Tape Type\"; it takes one of \"Type I (Normal)\""},
+        {{"info", "--set", "Input Gain=45"}, 1, "it takes a number from -30.0 to 30.0 dB"},
+        {{"info", "--set", "Input Gain=loud"}, 1, "'loud' is not a value of \"Input Gain\""},
+        {{"info", "--set", "Oversampling=1.5"}, 1, "'1.5' is not a value of \"Oversampling\""},
+        {{"info", "--set", "Peak Frequency=100 Hz"}, 1, "a number from 250 to 5000 Hz"},
+        {{"render", PathFor("missing.wav"), PathFor("out.wav")},
+         1,
+         "cannot read audio file '" + PathFor("missing.wav")},
+        {{"render", PathFor("notes.txt"), PathFor("out.wav")},
+         1,
+         "cannot read audio file '" + PathFor("notes.txt")},
+        {{"render", PathFor("three.wav"), PathFor("out.wav")}, 1, "does not take 3 channels"},
+        {{"render", PathFor("stereo.wav"), PathFor("stereo.wav")}, 1, "would overwrite the input"},
+        {{"render", PathFor("stereo.wav"), PathFor("no/such/folder/out.wav")}, 1, "cannot write audio file"},
+        {{"info", "--load-state", PathFor("missing.bin")}, 1, "cannot read state file"},
+        {{"info", "--load-state", PathFor("notes.txt")}, 1, "is not a state of Vellumbra"},
+        {{"info", "--load-state", PathFor("empty.bin")}, 1, "is not a state of Vellumbra"},
+        {{"info", "--load-state", PathFor("cut-state.bin")}, 1, "is not a state of Vellumbra"},
+        {{"info", "--load-state", PathFor("long-state.bin")}, 1, "is not a state of Vellumbra"},
+        {{"info", "--load-state", PathFor("framed-text.bin")}, 1, "is not a state of Vellumbra"},
+        {{"info", "--load-state", directory.string()}, 1, "cannot read state file"},
+        {{"save-state", PathFor("no/such/folder/s.bin")}, 1, "cannot write state file"},
+        {{"info", "--module", PathFor("notes.txt")}, 1, "cannot load plug-in module"},
+        {{"info", "--module", PathFor("missing.so")}, 1, "cannot load plug-in module"},
+        {{"render"}, 2, "'render' takes 2 file names (see vellumbra-host --help)"},
+        {{"dance"}, 2, "unknown command 'dance'"},
+        {{"info", "--block", "0"}, 2, "--block wants a number from 1 to 8192, not '0'"},
+        {{"info", "--set", "Link"}, 2, "--set wants <parameter name>=<value>"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string joined;
+        for (const auto& argument : c.arguments)
+            joined += argument + " ";
+        SCOPED_TRACE(joined);
+        const Outcome outcome = Run(c.arguments);
+        EXPECT_EQ(outcome.status, c.status);
+        EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+        EXPECT_EQ(outcome.err.rfind("vellumbra-host: ", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+    }
+}
+
+TEST_F(HostErrorTest, TheProgramItselfExitsNonZero)
+{
+    const std::string host = VELLUMBRA_HOST_PATH;
+    EXPECT_EQ(WEXITSTATUS(std::system((host + " --bogus 2>/dev/null").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((host + " --module " + VELLUMBRA_MODULE_PATH + " render " +
+                                       PathFor("notes.txt") + " " + PathFor("x.wav") + " 2>/dev/null")
+                                          .c_str())),
+              1);
+    EXPECT_EQ(WEXITSTATUS(std::system((host + " --help >/dev/null").c_str())), 0);
+}
+
+} // namespace

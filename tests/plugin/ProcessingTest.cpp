@@ -1,0 +1,138 @@
+#include <cmath>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+
+#include "dsp/Decibels.h"
+#include "dsp/PolyphaseOversampler.h"
+#include "tests/plugin/PluginTestHost.h"
+
+namespace {
+
+using namespace plugin_test;
+
+constexpr int kFrames = 256;
+
+// An instance with only the given sections on, no oversampling, built after
+// srand(seed) so its desk channels match every other instance built so.
+std::unique_ptr<TestInstance> SectionInstance(bool mixer, bool tape, double routing)
+{
+    std::srand(2024);
+    auto t = std::make_unique<TestInstance>(48000.0, kFrames);
+    t->Edit(kMixerEnabled, mixer);
+    t->Edit(kTapeEnabled, tape);
+    t->Edit(kRouting, routing);
+    t->Edit(kOversampling, 0);
+    return t;
+}
+
+TEST(Processing, RoutingSetsTheOrderOfTheTwoSections)
+{
+    for (double routing : {0.0, 1.0})
+    {
+        SCOPED_TRACE(routing);
+        auto both = SectionInstance(true, true, routing);
+        auto mixerOnly = SectionInstance(true, false, 0);
+        auto tapeOnly = SectionInstance(false, true, 0);
+        for (int block = 0; block < 6; ++block)
+        {
+            const Block input = TestSignal(kFrames, block * kFrames, 0.9);
+            const Block chained = routing == 0.0 ? tapeOnly->Process(mixerOnly->Process(input))
+                                                 : mixerOnly->Process(tapeOnly->Process(input));
+            ASSERT_EQ(both->Process(input), chained) << "block " << block;
+        }
+    }
+}
+
+TEST(Processing, WithBothSectionsOffOnlyTheGainsAct)
+{
+    for (int factor : {kFactorNone, kFactor2x, kFactor4x})
+    {
+        SCOPED_TRACE(factor);
+        TestInstance t(48000.0, kFrames);
+        t.Edit(kGainCompensation, 0);
+        t.Edit(kMixerEnabled, 0);
+        t.Edit(kTapeEnabled, 0);
+        t.Edit(kInputGain, 6);
+        t.Edit(kOutputGain, -3.5);
+        t.Edit(kOversampling, factor);
+
+        // The same up and down filters, run with the output gain in between.
+        PolyphaseOversampler reference(static_cast<OversamplingFactor>(factor), true, 2, 2);
+        reference.PrepareBuffers(kFrames);
+        const double outputGain = DbToGain(-3.5);
+
+        for (int block = 0; block < 3; ++block)
+        {
+            Block expected = TestSignal(kFrames, block * kFrames);
+            for (auto& channel : expected)
+                for (double& x : channel)
+                    x *= DbToGain(6);
+            double* io[] = {expected[0].data(), expected[1].data()};
+            reference.Process(io, io, kFrames, 2, 2, [&](double** in, double** out, int m) {
+                for (int c = 0; c < 2; ++c)
+                    for (int k = 0; k < m; ++k)
+                        out[c][k] = in[c][k] * outputGain;
+            });
+            ASSERT_EQ(t.Process(TestSignal(kFrames, block * kFrames)), expected) << "block " << block;
+        }
+    }
+}
+
+TEST(Processing, MonoHostTouchesOnlyTheFirstChannel)
+{
+    TestInstance t(48000.0, kFrames);
+    for (int block = 0; block < 10; ++block)
+        t.Process(TestSignal(kFrames, block * kFrames), 1);
+    const Block input = TestSignal(kFrames);
+    const Block output = t.Process(input, 1, {}, 7.0);
+
+    EXPECT_EQ(t.lastInput[1], input[1]);                      // not gained or processed
+    EXPECT_EQ(output[1], std::vector<double>(kFrames, 7.0)); // not written
+    EXPECT_NE(output[0], input[0]);
+    for (double x : output[0])
+        ASSERT_TRUE(std::isfinite(x));
+    EXPECT_EQ(t.plugin->GetMeterLevelDb(kMeterInputRight), -120.0); // never measured
+    EXPECT_EQ(t.plugin->GetMeterLevelDb(kMeterOutputRight), -120.0);
+    EXPECT_GT(t.plugin->GetMeterLevelDb(kMeterInputLeft), -30.0);
+    EXPECT_GT(t.plugin->GetMeterLevelDb(kMeterOutputLeft), -30.0);
+}
+
+TEST(Processing, InputMetersReadTheSignalAfterTheInputGain)
+{
+    TestInstance plain(48000.0, kFrames), raised(48000.0, kFrames);
+    raised.Edit(kInputGain, 6);
+    for (int block = 0; block < 4; ++block)
+    {
+        plain.Process(TestSignal(kFrames, block * kFrames));
+        raised.Process(TestSignal(kFrames, block * kFrames));
+    }
+    const double expectedRise = 20 * std::log10(DbToGain(6));
+    for (MeterCtrlTag tag : {kMeterInputLeft, kMeterInputRight})
+        EXPECT_NEAR(raised.plugin->GetMeterLevelDb(tag) - plain.plugin->GetMeterLevelDb(tag), expectedRise, 1e-9);
+}
+
+TEST(Processing, NoConnectedOutputsWritesAndMeasuresNothing)
+{
+    TestInstance t(48000.0, kFrames);
+    const Block input = TestSignal(kFrames);
+    const Block output = t.Process(input, 0, {}, 7.0);
+    EXPECT_EQ(t.lastInput, input);
+    EXPECT_EQ(output, Block(2, std::vector<double>(kFrames, 7.0)));
+    for (MeterCtrlTag tag : {kMeterInputLeft, kMeterInputRight, kMeterOutputLeft, kMeterOutputRight})
+        EXPECT_EQ(t.plugin->GetMeterLevelDb(tag), -120.0);
+}
+
+TEST(Processing, NewHostBlockSizePreparesTheOversamplerBeforeTheBlock)
+{
+    TestInstance t(48000.0, 128);
+    t.Edit(kOversampling, 1);
+    t.Process(TestSignal(128));
+    // The host announces longer blocks; a full-length block must go through.
+    t.plugin->PrepareProcessing(48000.0, 1024);
+    const Block output = t.Process(TestSignal(1024));
+    for (double x : output[1])
+        ASSERT_TRUE(std::isfinite(x));
+}
+
+} // namespace
