@@ -13,6 +13,14 @@ constexpr double kDbPerNeper = 8.685889638065037;
 
 double AutoGainVU::Measure(double** channelArrays, int n)
 {
+    // Both followers rise and fall alike (SetDetectorSampleRate), so each
+    // step is a fixed one-pole update and needs no comparison with its state.
+    const double c1 = stage1.riseCoefficient;
+    const double c2 = stage2.riseCoefficient;
+    const double d1 = 1.0 - c1;
+    const double d2 = 1.0 - c2;
+    double v1 = stage1.value;
+    double v2 = stage2.value;
     double largest = 0.0;
     for (int k = 0; k < n; ++k)
     {
@@ -21,11 +29,12 @@ double AutoGainVU::Measure(double** channelArrays, int n)
         for (int j = 0; j < channels; ++j)
             pick = std::fmax(pick, std::fabs(channelArrays[j][k]));
 
-        stage1.Step(pick * kDetectorInputGain);
-        stage2.Step(stage1.value);
-        if (stage2.value > largest)
-            largest = stage2.value;
+        v1 = d1 * (pick * kDetectorInputGain) + c1 * v1;
+        v2 = d2 * v1 + c2 * v2;
+        largest = v2 > largest ? v2 : largest;
     }
+    stage1.value = v1;
+    stage2.value = v2;
     const double level = std::log(largest) * kDbPerNeper + levelOffsetDb;
     StoreLevel(level);
     return level;
