@@ -10,6 +10,17 @@ struct DirectFormII
     double v1 = 0.0;
     double v2 = 0.0;
 
+    // A fixed section and the history it filters with: one link of a series.
+    struct Link
+    {
+        const Biquad* section = nullptr;
+        DirectFormII* history = nullptr;
+    };
+
+    // The longest series processSeries runs in one pass; more links would no
+    // longer keep their histories in registers.
+    static constexpr int maxSeriesLinks = 5;
+
     double process(double in, const Biquad& s) { return step(in, s.b0, s.b1, s.b2, s.a1, s.a2, v1, v2); }
 
     // A block through the section, sample for sample as process() would,
@@ -48,11 +59,30 @@ struct DirectFormII
         second.v2 = s2;
     }
 
+    // Sections in series over a block of one or two channels, with the
+    // results of running each link's section over the whole block in turn
+    // (processBlock, link after link). links[k * numChannels + c] is link k of
+    // channel c, for count links (1 to maxSeriesLinks) and numChannels 1 or 2.
+    //
+    // Every sample passes all links before the next one enters. Each link's
+    // recursion still sees the same inputs in the same order, but the links
+    // no longer wait for one another's whole block: link k works on sample i
+    // while link k - 1 already works on sample i + 1. Two channels go through
+    // every operation together.
+    static void processSeries(const Link* links, int count, int numChannels, double* const* channels, int numSamples);
+
 private:
-    static double step(double in, double b0, double b1, double b2, double a1, double a2, double& z1, double& z2)
+    template <int Count, int Channels>
+    static void processSeriesOf(const Link* links, double* const* channels, int numSamples);
+
+    // One sample through one section: Value is a double, or a pair of them
+    // that goes through every operation lane by lane, rounded as the scalar
+    // operation rounds it.
+    template <class Value>
+    static Value step(Value in, Value b0, Value b1, Value b2, Value a1, Value a2, Value& z1, Value& z2)
     {
-        const double w = in - a1 * z1 - a2 * z2;
-        const double out = b0 * w + b1 * z1 + b2 * z2;
+        const Value w = in - a1 * z1 - a2 * z2;
+        const Value out = b0 * w + b1 * z1 + b2 * z2;
         z2 = z1;
         z1 = w;
         return out;
