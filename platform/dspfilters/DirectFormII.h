@@ -21,7 +21,11 @@ struct DirectFormII
     // longer keep their histories in registers.
     static constexpr int maxSeriesLinks = 5;
 
-    double process(double in, const Biquad& s) { return step(in, s.b0, s.b1, s.b2, s.a1, s.a2, v1, v2); }
+    double process(double in, const Biquad& s)
+    {
+        step(in, s.b0, s.b1, s.b2, s.a1, s.a2, v1, v2);
+        return in;
+    }
 
     // A block through the section, sample for sample as process() would,
     // with the coefficients and history held in registers.
@@ -31,7 +35,7 @@ struct DirectFormII
         double z1 = v1;
         double z2 = v2;
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = step(samples[i], b0, b1, b2, a1, a2, z1, z2);
+            step(samples[i], b0, b1, b2, a1, a2, z1, z2);
         v1 = z1;
         v2 = z2;
     }
@@ -50,8 +54,8 @@ struct DirectFormII
         double s1 = second.v1, s2 = second.v2;
         for (int i = 0; i < numSamples; ++i)
         {
-            firstSamples[i] = step(firstSamples[i], fb0, fb1, fb2, fa1, fa2, f1, f2);
-            secondSamples[i] = step(secondSamples[i], sb0, sb1, sb2, sa1, sa2, s1, s2);
+            step(firstSamples[i], fb0, fb1, fb2, fa1, fa2, f1, f2);
+            step(secondSamples[i], sb0, sb1, sb2, sa1, sa2, s1, s2);
         }
         first.v1 = f1;
         first.v2 = f2;
@@ -68,24 +72,22 @@ struct DirectFormII
     // recursion still sees the same inputs in the same order, but the links
     // no longer wait for one another's whole block: link k works on sample i
     // while link k - 1 already works on sample i + 1. Two channels go through
-    // every operation together.
+    // every operation together; five links of two channels, where the
+    // processor has AVX, also two links at a time.
     static void processSeries(const Link* links, int count, int numChannels, double* const* channels, int numSamples);
 
-private:
-    template <int Count, int Channels>
-    static void processSeriesOf(const Link* links, double* const* channels, int numSamples);
-
-    // One sample through one section: Value is a double, or a pair of them
-    // that goes through every operation lane by lane, rounded as the scalar
-    // operation rounds it.
+    // One sample x through one section, in place. Value is a double, or a
+    // vector of them that goes through every operation lane by lane, each
+    // lane rounded as the scalar operation rounds it. Taken by reference, so
+    // that vectors wider than the default target's pass without an ABI change.
     template <class Value>
-    static Value step(Value in, Value b0, Value b1, Value b2, Value a1, Value a2, Value& z1, Value& z2)
+    static void step(Value& x, const Value& b0, const Value& b1, const Value& b2, const Value& a1, const Value& a2,
+                     Value& z1, Value& z2)
     {
-        const Value w = in - a1 * z1 - a2 * z2;
-        const Value out = b0 * w + b1 * z1 + b2 * z2;
+        const Value w = x - a1 * z1 - a2 * z2;
+        x = b0 * w + b1 * z1 + b2 * z2;
         z2 = z1;
         z1 = w;
-        return out;
     }
 };
 
