@@ -6,10 +6,10 @@
 #include "dsp/CassetteType4HighSpeed.h"
 #include "dsp/CassetteType4LowSpeed.h"
 #include "dsp/MixerChannel.h"
+#include "tests/TestSignals.h"
 
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <vector>
 
 // Cost per sample of one channel of each tape model and of a desk channel at
@@ -20,22 +20,12 @@ namespace
 constexpr int kRate = 192000;
 constexpr int kBlock = 512;
 
-std::vector<double> NoiseBlock()
-{
-    std::mt19937 random(1);
-    std::uniform_real_distribution<double> level(-0.5, 0.5);
-    std::vector<double> block(kBlock);
-    for (double& sample : block)
-        sample = level(random);
-    return block;
-}
-
 // Runs blocks of noise through anything with Process(double*, int) and
 // reports the time per sample.
 template <class Block>
 void RunBlocks(benchmark::State& state, Block& processor)
 {
-    const std::vector<double> input = NoiseBlock();
+    const std::vector<double> input = test_signals::Noise(kBlock, 1, 0.5);
     std::vector<double> block(kBlock);
     for (auto _ : state)
     {
@@ -78,7 +68,7 @@ void BM_TapeProcessorStereo(benchmark::State& state)
     processor.SetSampleRate(kRate);
     processor.SetChannels(2);
     processor.SelectTape(static_cast<int>(state.range(0)), state.range(1) != 0);
-    const std::vector<double> input = NoiseBlock();
+    const std::vector<double> input = test_signals::Noise(kBlock, 1, 0.5);
     std::vector<double> left(kBlock);
     std::vector<double> right(kBlock);
     double* channels[] = {left.data(), right.data()};

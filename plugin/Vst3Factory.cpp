@@ -34,8 +34,7 @@ vst3::PFactoryInfo MakeFactoryInfo()
 {
     vst3::PFactoryInfo info{};
     CopyField(info.vendor, PluginIdentity.mfrName);
-    CopyField(info.url, "https://www.zelvar.com");
-    CopyField(info.email, "mailto:support@zelvar.com");
+    // No web address or contact e-mail is published: both stay empty.
     info.flags = vst3::PFactoryInfo::kUnicode;
     return info;
 }

@@ -12,24 +12,6 @@ void CPluginFactory::RegisterClass(const PClassInfo2& info, CreateFunction creat
     classes.push_back({info, create, context});
 }
 
-tresult CPluginFactory::queryInterface(const TUID& interfaceId, void** object)
-{
-    return QueryInterfaceOf<IPluginFactory2, IPluginFactory>(this, interfaceId, object);
-}
-
-uint32 CPluginFactory::addRef()
-{
-    return references.AddRef();
-}
-
-uint32 CPluginFactory::release()
-{
-    const uint32 left = references.Release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 tresult CPluginFactory::getFactoryInfo(PFactoryInfo* info)
 {
     if (info == nullptr)

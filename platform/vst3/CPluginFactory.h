@@ -2,15 +2,15 @@
 
 #include <vector>
 
+#include "platform/vst3/FObject.h"
 #include "platform/vst3/IPluginFactory.h"
-#include "platform/vst3/RefCount.h"
 
 namespace vst3 {
 
 // The module's factory: holds the maker's information and the registered
 // classes, and creates instances of them on request. Deletes itself when the
 // last reference is released.
-class CPluginFactory : public IPluginFactory2
+class CPluginFactory : public FObject<IPluginFactory2, IPluginFactory>
 {
 public:
     // Creates an instance and answers it with one reference held by the caller.
@@ -20,10 +20,6 @@ public:
 
     void RegisterClass(const PClassInfo2& info, CreateFunction create, void* context);
 
-    tresult queryInterface(const TUID& interfaceId, void** object) override;
-    uint32 addRef() override;
-    uint32 release() override;
-
     tresult getFactoryInfo(PFactoryInfo* info) override;
     int32 countClasses() override;
     tresult getClassInfo(int32 index, PClassInfo* info) override;
@@ -31,7 +27,7 @@ public:
     tresult getClassInfo2(int32 index, PClassInfo2* info) override;
 
 protected:
-    virtual ~CPluginFactory() = default;
+    ~CPluginFactory() override = default;
 
 private:
     struct RegisteredClass
@@ -41,7 +37,6 @@ private:
         void* context;
     };
 
-    RefCount references;
     PFactoryInfo factoryInfo;
     std::vector<RegisteredClass> classes;
 };

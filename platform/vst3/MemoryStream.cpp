@@ -13,24 +13,6 @@ constexpr int64 kMaxSize = 0x7FFFFFFF;
 
 MemoryStream::MemoryStream(std::vector<uint8> initialBytes) : bytes(std::move(initialBytes)) {}
 
-tresult MemoryStream::queryInterface(const TUID& interfaceId, void** object)
-{
-    return QueryInterfaceOf<IBStream>(this, interfaceId, object);
-}
-
-uint32 MemoryStream::addRef()
-{
-    return references.AddRef();
-}
-
-uint32 MemoryStream::release()
-{
-    const uint32 left = references.Release();
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 tresult MemoryStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
 {
     if (numBytesRead != nullptr)

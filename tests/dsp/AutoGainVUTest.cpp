@@ -1,4 +1,5 @@
 #include "dsp/AutoGainVU.h"
+#include "tests/dsp/ChannelBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,8 @@ void Configure(AutoGainVU& meter, int channels = 1)
 // Measures `frames` frames of signal(channel, frame) in blocks; returns the last level.
 double Measure(AutoGainBase& meter, int channels, int frames, const std::function<double(int, int)>& signal)
 {
-    std::vector<std::vector<double>> block(channels, std::vector<double>(kBlock));
-    std::vector<double*> pointers;
-    for (auto& channel : block)
-        pointers.push_back(channel.data());
+    ChannelBlock block(channels, std::vector<double>(kBlock));
+    std::vector<double*> pointers = ChannelPointers(block);
     for (int start = 0; start < frames; start += kBlock)
     {
         const int n = std::min(kBlock, frames - start);

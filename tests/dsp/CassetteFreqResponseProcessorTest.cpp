@@ -1,5 +1,6 @@
 #include "dsp/CassetteFreqResponseProcessor.h"
-#include "tests/dsp/TapeTestSupport.h"
+#include "tests/TestSignals.h"
+#include "tests/dsp/DspOldTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-using tape_test::Noise;
+using test_signals::Noise;
 
 namespace
 {

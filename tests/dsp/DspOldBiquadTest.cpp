@@ -1,7 +1,6 @@
 #include <cmath>
 #include <complex>
 #include <functional>
-#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -10,6 +9,7 @@
 #include "dsp/DspOldBiquadHighShelf.h"
 #include "dsp/DspOldBiquadLowShelf.h"
 #include "dsp/DspOldBiquadPeak.h"
+#include "tests/TestSignals.h"
 #include "tests/dsp/DspOldTestSupport.h"
 
 namespace {
@@ -151,21 +151,11 @@ TEST(DspOldBiquad, HighPassInvertsPolarity)
     EXPECT_NEAR(dc.back(), 0.0, 1e-12);
 }
 
-std::vector<double> Noise(size_t length)
-{
-    std::mt19937 rng(7);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> noise(length);
-    for (double& x : noise)
-        x = uniform(rng);
-    return noise;
-}
-
 // A 0 dB shelf is the identity; a 0 dB peaking stage only passes every
 // frequency at unit magnitude, with the phase of a second-order all-pass.
 TEST(DspOldBiquad, ZeroDbShelvesAreIdentityAndZeroDbPeakIsAllPass)
 {
-    const std::vector<double> noise = Noise(1000);
+    const std::vector<double> noise = test_signals::Noise(1000, 7);
     for (Design design : {Design::LowShelf, Design::HighShelf}) {
         AnyBiquad filters;
         DspOld::CascadeFilter& filter = filters.Design(design, 0.05, 0.0, 0.7);
@@ -195,7 +185,7 @@ TEST(DspOldBiquad, RedesignKeepsHistory)
 {
     DspOld::BiquadPeak<1> filter;
     filter.Setup(0.02, 6.0, 1.0);
-    std::vector<double> noise = Noise(100);
+    std::vector<double> noise = test_signals::Noise(100, 7);
     filter.Process(noise.size(), noise.data(), 0);
     const double w1 = filter.history[0];
     const double w2 = filter.history[1];

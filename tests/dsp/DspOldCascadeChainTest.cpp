@@ -1,5 +1,4 @@
 #include <cmath>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "dsp/DspOldButterHighPass.h"
 #include "dsp/DspOldButterLowPass.h"
 #include "dsp/DspOldCascadeChain.h"
+#include "tests/TestSignals.h"
 #include "tests/dsp/DspOldTestSupport.h"
 
 namespace {
@@ -122,11 +122,7 @@ std::vector<double> HistoriesOf(const std::vector<ReferenceStage>& stages)
 // audio range, so that every rounding path is exercised.
 std::vector<double> TestSignal(size_t length, unsigned seed)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> level(-1.0, 1.0);
-    std::vector<double> samples(length);
-    for (double& sample : samples)
-        sample = level(random);
+    std::vector<double> samples = test_signals::Noise(length, seed);
     for (size_t i = length / 3; i < length / 2; ++i)
         samples[i] = 0.0;
     if (length > 8) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/DspOldCascadeFilter.h"
+#include "tests/TestSignals.h"
 
 namespace DspOldTest {
 
@@ -19,13 +20,9 @@ constexpr double kPi = 3.141592653589793;
 // filter does to an impulse (one channel), independent of Cascade::Response.
 inline std::complex<double> MeasuredResponse(DspOld::CascadeFilter& filter, double normFreq, size_t length = 16384)
 {
-    std::vector<double> impulse(length, 0.0);
-    impulse[0] = 1.0;
-    filter.Process(length, impulse.data(), 0);
-    std::complex<double> sum = 0.0;
-    for (size_t n = 0; n < length; ++n)
-        sum += impulse[n] * std::polar(1.0, -2.0 * kPi * normFreq * static_cast<double>(n));
-    return sum;
+    std::vector<double> response = test_signals::UnitImpulse(length);
+    filter.Process(length, response.data(), 0);
+    return test_signals::Transform(response, normFreq);
 }
 
 // The analog frequency at which a bilinear design prewarped to `normCenter`

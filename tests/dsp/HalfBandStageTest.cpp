@@ -1,4 +1,5 @@
 #include "HalfBandResponse.h"
+#include "tests/TestSignals.h"
 
 #include "dsp/HalfBandDownsampler.h"
 #include "dsp/HalfBandUpsampler.h"
@@ -13,17 +14,10 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
+using test_signals::Transform;
+
 // Long enough for the slowest section (c = 0.988) to decay below 1e-40.
 constexpr int kImpulseLength = 8192;
-
-std::complex<double> Dft(const std::vector<double>& x, double f)
-{
-    std::complex<double> sum = 0.0;
-    for (std::size_t n = 0; n < x.size(); ++n)
-        sum += x[n] * std::polar(1.0, -2.0 * kPi * f * static_cast<double>(n));
-    return sum;
-}
 
 template <std::size_t N>
 std::vector<double> Table()
@@ -151,7 +145,7 @@ TEST_P(HalfBandStage, UpsamplerHasTheTablesResponse)
     {
         // Zero-stuffing halves the level; the stage's paths make it up.
         const std::complex<double> expected = 2.0 * HalfBandResponse(stage.coefficients, f);
-        EXPECT_NEAR(std::abs(Dft(impulse, f) - expected), 0.0, 1e-10) << "f = " << f;
+        EXPECT_NEAR(std::abs(Transform(impulse, f) - expected), 0.0, 1e-10) << "f = " << f;
     }
 }
 
@@ -160,7 +154,7 @@ TEST_P(HalfBandStage, DownsamplerHasTheTablesResponse)
     const StageCase& stage = GetParam();
     const std::vector<double> impulse = stage.downImpulse();
     for (double f : {0.0, 0.01, 0.1, stage.passEdge, 0.25, stage.stopEdge, 0.4, 0.5})
-        EXPECT_NEAR(std::abs(Dft(impulse, f) - HalfBandResponse(stage.coefficients, f)), 0.0, 1e-10)
+        EXPECT_NEAR(std::abs(Transform(impulse, f) - HalfBandResponse(stage.coefficients, f)), 0.0, 1e-10)
             << "f = " << f;
 }
 

@@ -15,6 +15,8 @@
 #include <vector>
 
 using namespace tape_test;
+using test_signals::Noise;
+using test_signals::UnitImpulse;
 
 namespace
 {

@@ -4,11 +4,11 @@
 // tests. The closed forms are the analogue prototypes mapped by the prewarped
 // bilinear transform, evaluated here independently of the filter code.
 
+#include "tests/TestSignals.h"
 #include "tests/dsp/DspOldTestSupport.h"
 
 #include <cmath>
 #include <complex>
-#include <random>
 #include <vector>
 
 namespace tape_test
@@ -51,27 +51,6 @@ inline double ButterworthHighPassMagnitude(double f, double fc, int order, doubl
 // Magnitude of an impulse response's transform at f.
 inline double MagnitudeAt(const std::vector<double>& impulseResponse, double f, double fs)
 {
-    const double w = 2.0 * DspOldTest::kPi * f / fs;
-    std::complex<double> sum = 0.0;
-    for (size_t k = 0; k < impulseResponse.size(); ++k)
-        sum += impulseResponse[k] * std::polar(1.0, -w * static_cast<double>(k));
-    return std::abs(sum);
-}
-
-inline std::vector<double> UnitImpulse(size_t length)
-{
-    std::vector<double> samples(length, 0.0);
-    samples[0] = 1.0;
-    return samples;
-}
-// Uniform noise in [-amplitude, amplitude), the same for the same seed.
-inline std::vector<double> Noise(size_t count, unsigned seed, double amplitude = 1.0)
-{
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> level(-amplitude, amplitude);
-    std::vector<double> samples(count);
-    for (double& sample : samples)
-        sample = level(random);
-    return samples;
+    return std::abs(test_signals::Transform(impulseResponse, f / fs));
 }
 } // namespace tape_test

@@ -50,8 +50,8 @@ TEST(Vst3Factory, OneClassWithThePluginsRecord)
     vst3::PFactoryInfo factoryInfo{};
     ASSERT_EQ(factory->getFactoryInfo(&factoryInfo), vst3::kResultOk);
     EXPECT_EQ(FieldText(factoryInfo.vendor), "Zelvar");
-    EXPECT_FALSE(FieldText(factoryInfo.url).empty());
-    EXPECT_FALSE(FieldText(factoryInfo.email).empty());
+    EXPECT_EQ(FieldText(factoryInfo.url), "");
+    EXPECT_EQ(FieldText(factoryInfo.email), "");
     EXPECT_EQ(factoryInfo.flags, 16);
 
     ASSERT_EQ(factory->countClasses(), 1);

@@ -3,12 +3,12 @@
 #include "platform/dspfilters/Butterworth.h"
 #include "platform/dspfilters/DirectFormII.h"
 #include "platform/dspfilters/RBJ.h"
+#include "tests/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -108,16 +108,6 @@ private:
     std::vector<Setting> settings;
 };
 
-std::vector<double> Noise(int n)
-{
-    std::mt19937 generator(7);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> samples(n);
-    for (double& s : samples)
-        s = uniform(generator);
-    return samples;
-}
-
 struct GlideCase
 {
     const char* name;
@@ -140,7 +130,7 @@ TEST(SmoothedFilterDesign, GlidesLinearlyOverTheNext1024ProcessedSamples)
     first[0] = 48000.0;
     first[1] = 1000.0;
     first[2] = 0.7;
-    const std::vector<double> input = Noise(kLength);
+    const std::vector<double> input = test_signals::Noise(kLength, 7);
 
     for (const GlideCase& c : kGlideCases)
     {
@@ -194,7 +184,7 @@ TEST(SmoothedFilterDesign, ProcessPairGivesWhatEachDesignGivesAlone)
 {
     constexpr int kLength = 3000;
     constexpr int kBlock = 301;
-    const std::vector<double> input = Noise(kLength);
+    const std::vector<double> input = test_signals::Noise(kLength, 7);
     for (const PairCase& c : kPairCases)
     {
         std::unique_ptr<Dsp::Filter> paired[] = {MakeSmoothed<Dsp::RBJ::Design::LowPass>(), c.makeSecond()};
