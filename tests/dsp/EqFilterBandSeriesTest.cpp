@@ -1,12 +1,15 @@
 #include "dsp/EqFilterBand.h"
 
+#include "tests/TestSignals.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <condition_variable>
-#include <cstring>
+#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <thread>
 #include <vector>
 
@@ -122,6 +125,12 @@ const Scenario kScenarios[] = {
     {"update lock busy", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 30, ChangesWhileLockBusy, LockBusyInSomeBlocks},
 };
 
+bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); });
+}
+
 struct Chain
 {
     explicit Chain(const Scenario& scenario)
@@ -147,8 +156,6 @@ TEST(EqFilterBandSeries, GivesWhatEachBandInTurnGivesBitForBit)
     {
         Chain series(scenario);
         Chain oneByOne(scenario);
-        std::mt19937 generator(7);
-        std::uniform_real_distribution<double> uniform(-1.0, 1.0);
 
         for (int block = 0; block < scenario.blocks; ++block)
         {
@@ -156,9 +163,7 @@ TEST(EqFilterBandSeries, GivesWhatEachBandInTurnGivesBitForBit)
             std::vector<double> seriesIo[2], oneByOneIo[2];
             for (int c = 0; c < 2; ++c)
             {
-                seriesIo[c].resize(n);
-                for (double& x : seriesIo[c])
-                    x = uniform(generator);
+                seriesIo[c] = test_signals::Noise(n, static_cast<unsigned>(2 * block + c));
                 oneByOneIo[c] = seriesIo[c];
             }
             double* seriesPointers[] = {seriesIo[0].data(), seriesIo[1].data()};
@@ -179,8 +184,7 @@ TEST(EqFilterBandSeries, GivesWhatEachBandInTurnGivesBitForBit)
             }
 
             for (int c = 0; c < 2; ++c)
-                ASSERT_EQ(std::memcmp(seriesIo[c].data(), oneByOneIo[c].data(), n * sizeof(double)), 0)
-                    << scenario.name << ", block " << block << ", channel " << c;
+                ASSERT_TRUE(SameBits(seriesIo[c], oneByOneIo[c])) << scenario.name << ", block " << block << ", channel " << c;
         }
     }
 }
