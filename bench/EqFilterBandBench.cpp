@@ -89,9 +89,46 @@ void BM_EqFilterBandGainGliding(benchmark::State& state)
     Glide(state, &EqFilterBand::SetGainDb, 4.5, 6.0);
 }
 
+// The desk's five bands outside a glide over one stereo block: one band
+// after the other (Arg 0), or together through ProcessSeries (Arg 1).
+void BM_EqFiveBandsSteady(benchmark::State& state)
+{
+    const int types[] = {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf};
+    std::vector<EqFilterBand> bands(5);
+    EqFilterBand* order[5];
+    for (int k = 0; k < 5; ++k)
+    {
+        ConfigureBand(bands[k], types[k]);
+        order[k] = &bands[k];
+    }
+    StereoBlock block;
+    double* io[] = {block.left.data(), block.right.data()};
+    const bool series = state.range(0) != 0;
+    const auto processAll = [&] {
+        if (series)
+            EqFilterBand::ProcessSeries(order, 5, io, kBlock);
+        else
+            for (EqFilterBand* band : order)
+                band->Process(io, kBlock);
+    };
+    for (int i = 0; i < 8; ++i)   // past the glide from the defaults
+        processAll();
+    const StereoBlock source;
+    for (auto _ : state)
+    {
+        // Five boosting shelves would raise a block they kept refiltering without end.
+        block.left = source.left;
+        block.right = source.right;
+        processAll();
+        benchmark::DoNotOptimize(block.left.data());
+    }
+    ReportPerFrame(state);
+}
+
 // The three shelving types the desk uses.
 BENCHMARK(BM_EqFilterBandSteady)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
 BENCHMARK(BM_EqFilterBandGliding)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
 BENCHMARK(BM_EqFilterBandGainGliding)->Arg(kEqRbjBandShelf)->Arg(kEqRbjLowShelf)->Arg(kEqRbjHighShelf);
+BENCHMARK(BM_EqFiveBandsSteady)->ArgName("series")->Arg(0)->Arg(1);
 
 } // namespace

@@ -36,11 +36,11 @@ struct StereoBenchBlock
             work[c] = source[c];
     }
 
-    // Seconds of stereo audio per second of processing, and the time per frame.
-    static void ReportSpeed(benchmark::State& state, double processedSeconds)
+    // Seconds of stereo audio at rate per second of processing, and the time per frame.
+    static void ReportSpeed(benchmark::State& state, double processedSeconds, int rate = kRate)
     {
         const double frames = static_cast<double>(state.iterations()) * kFrames;
-        state.counters["realtime_factor"] = frames / kRate / processedSeconds;
+        state.counters["realtime_factor"] = frames / rate / processedSeconds;
         state.counters["ns_per_stereo_frame"] = processedSeconds * 1e9 / frames;
     }
 

@@ -123,13 +123,61 @@ void EqFilterBand::SetChannels(std::int32_t count)
 
 void EqFilterBand::Process(double* const* io, std::int32_t n)
 {
-    const int code = typeCode.load();
+    ProcessPrepared(Prepare(), io, n);
+}
+
+void EqFilterBand::ProcessSeries(EqFilterBand* const* bands, int count, double* const* io, std::int32_t n)
+{
+    using Dsp::DirectFormII;
+    for (int first = 0; first < count; first += DirectFormII::maxSeriesLinks)
+    {
+        const int length = std::min(count - first, DirectFormII::maxSeriesLinks);
+        std::array<Prepared, DirectFormII::maxSeriesLinks> prepared;
+        for (int k = 0; k < length; ++k)
+            prepared[k] = bands[first + k]->Prepare();
+
+        std::array<DirectFormII::Link, DirectFormII::maxSeriesLinks * kMaxChannels> links;
+        for (int k = 0; k < length;)
+        {
+            const int channels = prepared[k].channels;
+            int end = k;
+            for (; end < length && prepared[end].channels == channels && prepared[end].links[0].section != nullptr; ++end)
+                std::copy_n(prepared[end].links.begin(), channels, links.begin() + (end - k) * channels);
+            if (end == k)
+            {
+                bands[first + k]->ProcessPrepared(prepared[k], io, n);
+                ++k;
+                continue;
+            }
+            DirectFormII::processSeries(links.data(), end - k, channels, io, n);
+            k = end;
+        }
+    }
+}
+
+EqFilterBand::Prepared EqFilterBand::Prepare()
+{
+    Prepared prepared;
+    prepared.code = typeCode.load();
     ApplyPendingUpdates();
-    const int channels = std::clamp(channelCount.load(), 0, kMaxChannels);
-    auto& selected = designs[code];
-    if (channels == 2)
+    prepared.channels = std::clamp(channelCount.load(), 0, kMaxChannels);
+
+    auto& selected = designs[prepared.code];
+    for (int c = 0; c < prepared.channels; ++c)
+    {
+        prepared.links[c] = selected[c]->steadySection();
+        if (prepared.links[c].section == nullptr)
+            return {prepared.code, prepared.channels, {}};
+    }
+    return prepared;
+}
+
+void EqFilterBand::ProcessPrepared(const Prepared& prepared, double* const* io, std::int32_t n)
+{
+    auto& selected = designs[prepared.code];
+    if (prepared.channels == 2)
         selected[0]->processPair(*selected[1], n, io);
-    else if (channels == 1)
+    else if (prepared.channels == 1)
         selected[0]->process(n, io);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/EqFilterType.h"
+#include "platform/dspfilters/DirectFormII.h"
 #include "platform/dspfilters/Filter.h"
 
 #include <array>
@@ -44,8 +45,28 @@ public:
 
     void Process(double* const* io, std::int32_t n);
 
+    // Process on bands[0], then bands[1], ... over the same block, with the
+    // same results bit for bit. Bands that filter with one fixed section each
+    // (the shelves outside a glide) and share a channel count run together,
+    // sample by sample, which overlaps their recursions; the others run
+    // through their own Process.
+    static void ProcessSeries(EqFilterBand* const* bands, int count, double* const* io, std::int32_t n);
+
 private:
     static constexpr int kMaxChannels = 2;
+
+    // What a band filters the next block with, once its pending updates are applied.
+    struct Prepared
+    {
+        int code = 0;
+        int channels = 0;
+        // One link per channel while every channel runs one fixed section;
+        // empty otherwise.
+        std::array<Dsp::DirectFormII::Link, kMaxChannels> links{};
+    };
+
+    Prepared Prepare();
+    void ProcessPrepared(const Prepared& prepared, double* const* io, std::int32_t n);
 
     void ApplyPendingUpdates();
     void ApplySampleRate();

@@ -84,33 +84,7 @@ void Limiter::Process(double** io, int n)
         return;
 
     offset = -offset;
-    const int channels = meterChannels;
-    double frame[kMaxChannels];
-    for (int i = 0; i < n; ++i)
-    {
-        for (int c = 0; c < channels; ++c)
-        {
-            const double x = (io[c][i] + offset) * inputGain;
-            io[c][i] = x;
-            frame[c] = x;
-        }
-        ebur128_add_frames_double(trueMeter, frame, 1);
-
-        // The library reports the larger of the interpolated and the sample
-        // peak of the frame just added.
-        double peak = 0.0;
-        for (int c = 0; c < channels; ++c)
-        {
-            double channelPeak = 0.0;
-            ebur128_prev_true_peak(trueMeter, static_cast<unsigned>(c), &channelPeak);
-            peak = std::max(peak, channelPeak);
-        }
-
-        const double gain = ComputeGain(DetectEnvelope(peak));
-        for (int c = 0; c < channels; ++c)
-            io[c][i] *= gain;
-        lastGain = gain;
-    }
+    LimitBlock(io, n);
 }
 
 void Limiter::ApplyHeldGain(double** io, int n) const

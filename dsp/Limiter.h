@@ -2,6 +2,7 @@
 
 #include <ebur128.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -40,6 +41,29 @@ protected:
     virtual double DetectEnvelope(double peak) = 0;
     virtual double ComputeGain(double envelope) = 0;
 
+    // The frames of a block, measured and scaled one by one, once the
+    // true-peak state is ready: the derived class runs LimitFrames with its
+    // two hooks above, made final so that they are called directly rather
+    // than through two indirect calls per frame.
+    virtual void LimitBlock(double** io, int n) = 0;
+
+    // For each frame: raise it by the input gain, add it to the true-peak
+    // state, read every channel's peak and scale the frame by
+    // gainOfPeak(largest peak). Lasting values are copied into locals first:
+    // across the library calls the compiler would otherwise reload them for
+    // every frame.
+    template <class GainOfPeak>
+    void LimitFrames(double** io, int n, GainOfPeak gainOfPeak)
+    {
+        // One and two channels, what the plug-in runs, get loops of fixed length.
+        switch (meterChannels)
+        {
+            case 1: return LimitFramesOf<1>(io, n, gainOfPeak);
+            case 2: return LimitFramesOf<2>(io, n, gainOfPeak);
+            default: return LimitFramesOf<0>(io, n, gainOfPeak);
+        }
+    }
+
     double inputGain = 1.0;
     double threshold = 1.0;
     double releaseMs = 500.0;
@@ -50,6 +74,42 @@ private:
     void RequestStateRecreation();
     void RecreateStateLocked();
     void ApplyHeldGain(double** io, int n) const;
+
+    // Channels: the channel count, or 0 to take it from meterChannels.
+    template <int Channels, class GainOfPeak>
+    void LimitFramesOf(double** io, int n, GainOfPeak gainOfPeak)
+    {
+        ebur128_state* const meter = trueMeter;
+        const int channels = Channels > 0 ? Channels : meterChannels;
+        const double frameOffset = offset;
+        const double gainIn = inputGain;
+        double* samples[kMaxChannels];
+        std::copy_n(io, channels, samples);
+
+        double frame[kMaxChannels];
+        double gain = lastGain;
+        for (int i = 0; i < n; ++i)
+        {
+            for (int c = 0; c < channels; ++c)
+                frame[c] = (samples[c][i] + frameOffset) * gainIn;
+            ebur128_add_frames_double(meter, frame, 1);
+
+            // The library reports the larger of the interpolated and the
+            // sample peak of the frame just added.
+            double peak = 0.0;
+            for (int c = 0; c < channels; ++c)
+            {
+                double channelPeak = 0.0;
+                ebur128_prev_true_peak(meter, static_cast<unsigned>(c), &channelPeak);
+                peak = std::max(peak, channelPeak);
+            }
+
+            gain = gainOfPeak(peak);
+            for (int c = 0; c < channels; ++c)
+                samples[c][i] = frame[c] * gain;
+        }
+        lastGain = gain;
+    }
 
     std::atomic<int> sampleRate{0};
     std::atomic<int> channelCount{-1};

@@ -1,7 +1,5 @@
 #include "dsp/SimpleLimiter.h"
 
-#include <cmath>
-
 void SimpleLimiter::SetReleaseMs(double ms)
 {
     releaseMs = ms;
@@ -15,12 +13,7 @@ void SimpleLimiter::SetSampleRate(int rate)
     envelope.fallCoefficient = EnvelopeFollower::SixtyDbCoefficient(rate, releaseMs);
 }
 
-double SimpleLimiter::DetectEnvelope(double peak)
+void SimpleLimiter::LimitBlock(double** io, int n)
 {
-    return envelope.Step(std::fabs(peak));
-}
-
-double SimpleLimiter::ComputeGain(double envelopeValue)
-{
-    return envelopeValue > threshold ? threshold / envelopeValue : 1.0;
+    LimitFrames(io, n, [this](double peak) { return ComputeGain(DetectEnvelope(peak)); });
 }

@@ -3,6 +3,8 @@
 #include "dsp/EnvelopeFollower.h"
 #include "dsp/Limiter.h"
 
+#include <cmath>
+
 // Limiter with an instant attack and an exponential release: the envelope
 // jumps to a rising peak and falls by 60 dB over the release time; frames
 // whose envelope lies above the threshold are scaled by threshold / envelope.
@@ -13,8 +15,10 @@ public:
     void SetSampleRate(int rate) override;
 
 protected:
-    double DetectEnvelope(double peak) override;
-    double ComputeGain(double envelope) override;
+    // Defined here so that LimitBlock's frame loop takes them in.
+    double DetectEnvelope(double peak) final { return envelope.Step(std::fabs(peak)); }
+    double ComputeGain(double envelopeValue) final { return envelopeValue > threshold ? threshold / envelopeValue : 1.0; }
+    void LimitBlock(double** io, int n) final;
 
 private:
     // Rise coefficient 0: the attack is instant.

@@ -150,8 +150,7 @@ void Vellumbra::HandOutChannelCount(int count)
     channelCount.store(count);
     channelCountHandedOut = true;
     limiter->SetChannels(count);
-    for (EqFilterBand* band :
-         {HighShelfBand.get(), HighShelfUpperBand.get(), HighShelfTiltBand.get(), PeakBand.get(), LowShelfBand.get()})
+    for (EqFilterBand* band : EqBandsInOrder())
         band->SetChannels(count);
     tapeProcessor->SetChannels(count);
     saturator->SetChannels(count);
@@ -185,11 +184,13 @@ void Vellumbra::MixerStage(double** in, int m)
     const int channels = channelCount.load();
     for (int c = 0; c < channels; ++c)
         mixerChannels[static_cast<size_t>(c)]->Process(in[c], m);
-    HighShelfBand->Process(in, m);
-    HighShelfUpperBand->Process(in, m);
-    HighShelfTiltBand->Process(in, m);
-    PeakBand->Process(in, m);
-    LowShelfBand->Process(in, m);
+    const auto bands = EqBandsInOrder();
+    EqFilterBand::ProcessSeries(bands.data(), static_cast<int>(bands.size()), in, m);
+}
+
+std::array<EqFilterBand*, 5> Vellumbra::EqBandsInOrder() const
+{
+    return {HighShelfBand.get(), HighShelfUpperBand.get(), HighShelfTiltBand.get(), PeakBand.get(), LowShelfBand.get()};
 }
 
 void Vellumbra::TapeStage(double** in, int m)
@@ -236,8 +237,7 @@ void Vellumbra::ResetDspSettings()
     for (auto& channel : mixerChannels)
         ConfigureDeskChannel(*channel, rate);
 
-    for (EqFilterBand* band :
-         {HighShelfBand.get(), HighShelfUpperBand.get(), HighShelfTiltBand.get(), PeakBand.get(), LowShelfBand.get()})
+    for (EqFilterBand* band : EqBandsInOrder())
         band->SetSampleRate(rate);
 
     for (AutoGainVU& detector : detectors)

@@ -57,6 +57,8 @@ private:
     void OversampledChain(double** in, double** out, int m);
     void MixerStage(double** in, int m);
     void TapeStage(double** in, int m);
+    // The five EQ bands in the order the mixer stage runs them.
+    std::array<EqFilterBand*, 5> EqBandsInOrder() const;
 
     void HandOutChannelCount(int count);
     void ApplyGainCompensation();

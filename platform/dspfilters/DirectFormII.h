@@ -10,7 +10,22 @@ struct DirectFormII
     double v1 = 0.0;
     double v2 = 0.0;
 
-    double process(double in, const Biquad& s) { return step(in, s.b0, s.b1, s.b2, s.a1, s.a2, v1, v2); }
+    // A fixed section and the history it filters with: one link of a series.
+    struct Link
+    {
+        const Biquad* section = nullptr;
+        DirectFormII* history = nullptr;
+    };
+
+    // The longest series processSeries runs in one pass; more links would no
+    // longer keep their histories in registers.
+    static constexpr int maxSeriesLinks = 5;
+
+    double process(double in, const Biquad& s)
+    {
+        step(in, s.b0, s.b1, s.b2, s.a1, s.a2, v1, v2);
+        return in;
+    }
 
     // A block through the section, sample for sample as process() would,
     // with the coefficients and history held in registers.
@@ -20,7 +35,7 @@ struct DirectFormII
         double z1 = v1;
         double z2 = v2;
         for (int i = 0; i < numSamples; ++i)
-            samples[i] = step(samples[i], b0, b1, b2, a1, a2, z1, z2);
+            step(samples[i], b0, b1, b2, a1, a2, z1, z2);
         v1 = z1;
         v2 = z2;
     }
@@ -39,8 +54,8 @@ struct DirectFormII
         double s1 = second.v1, s2 = second.v2;
         for (int i = 0; i < numSamples; ++i)
         {
-            firstSamples[i] = step(firstSamples[i], fb0, fb1, fb2, fa1, fa2, f1, f2);
-            secondSamples[i] = step(secondSamples[i], sb0, sb1, sb2, sa1, sa2, s1, s2);
+            step(firstSamples[i], fb0, fb1, fb2, fa1, fa2, f1, f2);
+            step(secondSamples[i], sb0, sb1, sb2, sa1, sa2, s1, s2);
         }
         first.v1 = f1;
         first.v2 = f2;
@@ -48,14 +63,31 @@ struct DirectFormII
         second.v2 = s2;
     }
 
-private:
-    static double step(double in, double b0, double b1, double b2, double a1, double a2, double& z1, double& z2)
+    // Sections in series over a block of one or two channels, with the
+    // results of running each link's section over the whole block in turn
+    // (processBlock, link after link). links[k * numChannels + c] is link k of
+    // channel c, for count links (1 to maxSeriesLinks) and numChannels 1 or 2.
+    //
+    // Every sample passes all links before the next one enters. Each link's
+    // recursion still sees the same inputs in the same order, but the links
+    // no longer wait for one another's whole block: link k works on sample i
+    // while link k - 1 already works on sample i + 1. Two channels go through
+    // every operation together; five links of two channels, where the
+    // processor has AVX, also two links at a time.
+    static void processSeries(const Link* links, int count, int numChannels, double* const* channels, int numSamples);
+
+    // One sample x through one section, in place. Value is a double, or a
+    // vector of them that goes through every operation lane by lane, each
+    // lane rounded as the scalar operation rounds it. Taken by reference, so
+    // that vectors wider than the default target's pass without an ABI change.
+    template <class Value>
+    static void step(Value& x, const Value& b0, const Value& b1, const Value& b2, const Value& a1, const Value& a2,
+                     Value& z1, Value& z2)
     {
-        const double w = in - a1 * z1 - a2 * z2;
-        const double out = b0 * w + b1 * z1 + b2 * z2;
+        const Value w = x - a1 * z1 - a2 * z2;
+        x = b0 * w + b1 * z1 + b2 * z2;
         z2 = z1;
         z1 = w;
-        return out;
     }
 };
 

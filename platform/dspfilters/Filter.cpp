@@ -40,4 +40,9 @@ void Filter::processPair(Filter& partner, int numSamples, double* const* arrayOf
     partner.process(numSamples, arrayOfChannels + 1);
 }
 
+DirectFormII::Link Filter::steadySection()
+{
+    return {};
+}
+
 } // namespace Dsp

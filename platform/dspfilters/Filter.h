@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/dspfilters/DirectFormII.h"
 #include "platform/dspfilters/Params.h"
 
 namespace Dsp {
@@ -33,6 +34,12 @@ public:
     // with partner, with the results that process() on each gives. Designs of
     // one type may share the work that is alike for both.
     virtual void processPair(Filter& partner, int numSamples, double* const* arrayOfChannels);
+
+    // While the design filters its one channel with a single fixed
+    // direct-form-II section (no change gliding), that section and its
+    // history: running them over a block is what process() would do, until
+    // the next setting. An empty link otherwise.
+    virtual DirectFormII::Link steadySection();
 
 protected:
     virtual void doSetParams(const Params& newParams) = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 namespace Dsp {
 
@@ -53,6 +54,16 @@ public:
                 return processSideBySide(*this, *same, numSamples, arrayOfChannels[0], arrayOfChannels[1]);
         }
         Filter::processPair(partner, numSamples, arrayOfChannels);
+    }
+
+    DirectFormII::Link steadySection() override
+    {
+        if constexpr (Channels == 1 && std::is_same_v<StateType, DirectFormII>)
+        {
+            if (remainingSamples == 0 && design.numStages == 1)
+                return {&design.stages[0], &states[0][0]};
+        }
+        return {};
     }
 
 protected:

@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
     Limiter, LimitingLaw,
     testing::Values(LimitingCase{"ImpulseAboveThreshold", {}, [] { return Impulse(2, 300, 10, 1.5); }},
                     LimitingCase{"LoudStereoSine", {3.0, 0.0, 50.0}, [] { return Sine(2, 2000, 0.9, 997.0); }},
+                    LimitingCase{"LoudSixChannelSine", {3.0, 0.0, 50.0}, [] { return Sine(6, 2000, 0.9, 997.0); }},
                     LimitingCase{"QuietSineUntouched", {3.0, 0.0, 50.0}, [] { return Sine(2, 2000, 0.3, 440.0); }},
                     LimitingCase{"LowThresholdFastRelease", {0.0, -6.0, 5.0}, [] { return Sine(1, 2000, 0.8, 3000.0); }},
                     LimitingCase{"ReleaseAfterStep", {}, [] { return StepDown(3000, 1000); }}),
