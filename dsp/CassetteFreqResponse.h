@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/DspOldCascadeChain.h"
+#include "dsp/StageFrequency.h"
 
 namespace DspOld
 {
@@ -33,10 +34,6 @@ public:
 protected:
     ~CassetteFreqResponse() = default;
 
-    // Normalised stage frequency hz / rate. Stages that would reach half the
-    // rate (the 12 kHz stages at a 22050 Hz host, every treble stage at
-    // 8000 Hz) sit just below it instead, where every design stays stable.
-    static double StageFrequency(double hz, double rate);
     // Designs a Butterworth cascade of the given order at a normalised cutoff.
     static void DesignButterworth(DspOld::PoleFilter& filter, int order, double normalisedCutoff);
 

@@ -6,6 +6,7 @@
 
 #include "dsp/Decibels.h"
 #include "dsp/DspOldStageRecursion.h"
+#include "dsp/StageFrequency.h"
 
 namespace {
 
@@ -182,7 +183,8 @@ void ProcessWithCurve(Saturator& saturator, double** channels, int n)
 
 void Saturator::SetSampleRate(int rate)
 {
-    const double normFreq = kEmphasisFreq / static_cast<double>(rate);
+    // At hosts of 9000 Hz and below 4500 Hz is no longer below half the rate.
+    const double normFreq = StageFrequency(kEmphasisFreq, rate);
     for (int i = 0; i < kMaxSaturatorChannels; ++i) {
         preEmphasis[i].Setup(normFreq, kEmphasisGainDb, kEmphasisSlope);
         deEmphasis[i].Setup(normFreq, -kEmphasisGainDb, kEmphasisSlope);

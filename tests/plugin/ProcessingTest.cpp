@@ -136,3 +136,24 @@ TEST(Processing, NewHostBlockSizePreparesTheOversamplerBeforeTheBlock)
 }
 
 } // namespace
+
+namespace {
+
+// Hosts down to 8000 Hz put the saturator's 4500 Hz shelves and the tape's
+// treble stages at or above half the processing rate without oversampling.
+TEST(Processing, LowHostRatesGiveFiniteOutputAtEveryFactor)
+{
+    for (double rate : {8000.0, 9000.0, 11025.0, 22050.0})
+        for (int factor : {kFactorNone, kFactor2x, kFactor4x})
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, factor " << factor);
+            TestInstance t(rate, kFrames);
+            t.Edit(kOversampling, factor);
+            for (int block = 0; block < 40; ++block)
+                for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.9)))
+                    for (double x : channel)
+                        ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+        }
+}
+
+} // namespace
