@@ -209,8 +209,15 @@ void Vellumbra::TapeStage(double** in, int m)
 
 void Vellumbra::ResetDsp()
 {
-    // The host guarantees no block runs now, so a request the audio thread
-    // has not taken yet is applied here.
+    // The host guarantees no block runs now: the oversampler's buffers are
+    // prepared here for the block size just announced, so the audio thread
+    // need not allocate them, and a request the audio thread has not taken
+    // yet is applied here.
+    if (const int hostBlockSize = GetBlockSize(); hostBlockSize != blockSize.load())
+    {
+        blockSize.store(hostBlockSize);
+        oversampler.PrepareBuffers(hostBlockSize);
+    }
     if (!ApplyPostedOversampling())
         ResetDspSettings();
 }

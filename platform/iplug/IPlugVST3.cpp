@@ -23,9 +23,10 @@ int ChannelCount(vst3::SpeakerArrangement arrangement)
     return std::popcount(arrangement);
 }
 
+// A value that is not a number reads as 0, so "Bypass" never holds NaN.
 double Clamp01(double value)
 {
-    return std::clamp(value, 0.0, 1.0);
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
 }
 
 // The whole text as a finite number, with a point whatever the process locale.
@@ -224,10 +225,11 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
     // read silence; missing outputs go to scratch.
     for (size_t c = 0; c < slots; ++c)
     {
-        const bool hasInput =
-            in != nullptr && in->channelBuffers64 != nullptr && static_cast<int>(c) < in->numChannels;
-        const bool hasOutput =
-            out != nullptr && out->channelBuffers64 != nullptr && static_cast<int>(c) < out->numChannels;
+        // A channel the host leaves without a buffer counts as missing.
+        const bool hasInput = in != nullptr && in->channelBuffers64 != nullptr &&
+                              static_cast<int>(c) < in->numChannels && in->channelBuffers64[c] != nullptr;
+        const bool hasOutput = out != nullptr && out->channelBuffers64 != nullptr &&
+                               static_cast<int>(c) < out->numChannels && out->channelBuffers64[c] != nullptr;
         double* copy = scratchPointers[c];
         if (hasInput)
             std::copy_n(in->channelBuffers64[c], frames, copy);

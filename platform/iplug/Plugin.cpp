@@ -27,7 +27,6 @@ void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, in
                               std::span<const HostParamChange> automation)
 {
     audioCallbackThread.store(std::this_thread::get_id());
-    SetConnectedOutputChannels(std::clamp(connectedOutputs, 0, MaxNOutputChannels()));
     for (const HostParamChange& change : automation)
     {
         if (change.paramIdx < 0 || change.paramIdx >= NParams())
@@ -35,7 +34,14 @@ void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, in
         GetParam(change.paramIdx)->SetNormalized(change.normalized);
         OnParamChange(change.paramIdx, kSourceHost, change.sampleOffset);
     }
-    ProcessBlock(inputs, outputs, nFrames);
+    // Hosts flush parameter changes with calls that carry no frames and often
+    // no buses: such a call is no block, and must not make the plug-in drop
+    // and rebuild its per-channel state as if the outputs were disconnected.
+    if (nFrames > 0)
+    {
+        SetConnectedOutputChannels(std::clamp(connectedOutputs, 0, MaxNOutputChannels()));
+        ProcessBlock(inputs, outputs, nFrames);
+    }
     audioCallbackThread.store(std::thread::id());
 }
 

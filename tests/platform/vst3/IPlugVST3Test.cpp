@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -363,8 +364,35 @@ TEST_F(IPlugVST3Test, ZeroSampleBlockOnlyDeliversChanges)
     vst3::ProcessData flush;
     flush.inputParameterChanges = &changes;
     EXPECT_EQ(wrapper->process(flush), vst3::kResultOk);
-    EXPECT_EQ(events.front(), "apply 1=Warm");
+    // No block runs, so the plug-in never sees its outputs disconnected.
+    EXPECT_THAT(events, ElementsAre("apply 1=Warm"));
     EXPECT_EQ(wrapper->getLatencySamples(), 3u);
+}
+
+TEST_F(IPlugVST3Test, ChannelWithoutABufferCountsAsMissing)
+{
+    Setup(2, 64);
+    std::vector<double> left = {1, 2, 3}, out = {0, 0, 0};
+    double* inputs[] = {left.data(), nullptr};
+    double* outputs[] = {out.data(), nullptr};
+    vst3::AudioBusBuffers inBus, outBus;
+    inBus.numChannels = outBus.numChannels = 2;
+    inBus.channelBuffers64 = inputs;
+    outBus.channelBuffers64 = outputs;
+    vst3::ProcessData data;
+    data.numSamples = 3;
+    data.numInputs = data.numOutputs = 1;
+    data.inputs = &inBus;
+    data.outputs = &outBus;
+    EXPECT_EQ(wrapper->process(data), vst3::kResultOk);
+    EXPECT_THAT(out, ElementsAre(2, 4, 6));
+}
+
+TEST_F(IPlugVST3Test, BypassValueThatIsNotANumberReadsAsOff)
+{
+    wrapper->setParamNormalized(IPlugVST3::kBypassParamId, 1.0);
+    wrapper->setParamNormalized(IPlugVST3::kBypassParamId, std::nan(""));
+    EXPECT_EQ(wrapper->getParamNormalized(IPlugVST3::kBypassParamId), 0.0);
 }
 
 TEST_F(IPlugVST3Test, BlocksBeforeSetUpOrLongerThanAnnouncedAreRefused)
@@ -439,7 +467,7 @@ TEST_F(IPlugVST3Test, EditsByThePluginReachTheHost)
 TEST_F(IPlugVST3Test, StateIsTheChunkFollowedByTheBypassWord)
 {
     plugin->GetParam(0)->Set(-6.5);
-    wrapper->setParamNormalized(IPlugVST3::kBypassParamId, 1.0);
+    wrapper->setParamNormalized(IPlugVST3::IPlugVST3::kBypassParamId, 1.0);
     auto stream = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream());
     ASSERT_EQ(wrapper->getState(stream.get()), vst3::kResultOk);
     const auto& bytes = stream->Bytes();
