@@ -4,13 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace
 {
-// One meter per channel, as the plug-in measures its input and its output.
+// One meter per channel, as the plug-in measures its input and its output;
+// state.range(0) 0 measures one meter after the other, 1 both in one pass.
 void LevelMeters512Stereo(benchmark::State& state)
 {
+    const bool paired = state.range(0) != 0;
     AutoGainVU meters[2];
     for (AutoGainVU& meter : meters)
     {
@@ -26,17 +27,18 @@ void LevelMeters512Stereo(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        for (int c = 0; c < 2; ++c)
-            meters[c].Process(&block.pointers[c], StereoBenchBlock::kFrames);
-        const auto end = std::chrono::steady_clock::now();
+        seconds += StereoBenchBlock::TimeIteration(state, [&] {
+            if (paired)
+                AutoGainVU::ProcessPair(meters[0], meters[1], block.pointers[0], block.pointers[1],
+                                        StereoBenchBlock::kFrames);
+            else
+                for (int c = 0; c < 2; ++c)
+                    meters[c].Process(&block.pointers[c], StereoBenchBlock::kFrames);
+        });
         benchmark::DoNotOptimize(meters[0].GetLevelDb());
-        const double blockSeconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(blockSeconds);
-        seconds += blockSeconds;
     }
     StereoBenchBlock::ReportSpeed(state, seconds);
 }
 }
 
-BENCHMARK(LevelMeters512Stereo)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(LevelMeters512Stereo)->ArgName("paired")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -2,6 +2,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +35,19 @@ struct StereoBenchBlock
     {
         for (int c = 0; c < 2; ++c)
             work[c] = source[c];
+    }
+
+    // Runs work once, hands its wall-clock time to state as the iteration's
+    // time and returns it.
+    template <class Work>
+    static double TimeIteration(benchmark::State& state, Work&& work)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto end = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(end - start).count();
+        state.SetIterationTime(seconds);
+        return seconds;
     }
 
     // Seconds of stereo audio at rate per second of processing, and the time per frame.

@@ -71,6 +71,11 @@ void AutoGainBase::SetApplyGain(bool on)
 void AutoGainBase::Process(double** channelArrays, int n)
 {
     Measure(channelArrays, n);
+    ApplyGainIfOn(channelArrays, n);
+}
+
+void AutoGainBase::ApplyGainIfOn(double** channelArrays, int n)
+{
     if (applyGain)
         ApplyAutomaticGain(channelArrays, n);
 }

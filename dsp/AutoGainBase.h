@@ -39,6 +39,8 @@ protected:
     virtual void ResetDetector() = 0;
 
     void StoreLevel(double dB);
+    // The part of Process after the measurement.
+    void ApplyGainIfOn(double** channelArrays, int n);
 
     int channels = 0;
 

@@ -23,6 +23,8 @@ public:
     }
 
 private:
+    friend class FirstOrderFilterPair;
+
     // Keeps the state out of the subnormal range on silence.
     static constexpr double kDenormalOffset = 1e-23;
 

@@ -2,9 +2,13 @@
 
 #include "dsp/Decibels.h"
 #include "dsp/DeskCurves.h"
+#include "dsp/DeskCurvesPair.h"
+#include "dsp/FirstOrderFilterPair.h"
 
 #include <algorithm>
 #include <cstdlib>
+
+#include <emmintrin.h>
 
 namespace
 {
@@ -155,4 +159,106 @@ void MixerChannel::RunSteps(double* samples, int n, Section section)
     postHighPass = post;
     lowPass = low;
     hiss = noise;
+}
+
+void MixerChannel::ProcessPair(MixerChannel& left, MixerChannel& right, double* l, double* r, int n)
+{
+    if (&left == &right || l == r || left.mode != right.mode || left.nonlinearBypass != right.nonlinearBypass)
+    {
+        left.Process(l, n);
+        right.Process(r, n);
+        return;
+    }
+    if (n <= 0)
+        return;
+    const __m128d trimGain = _mm_set_pd(right.trim, left.trim);
+    switch (left.mode)
+    {
+    case kMixerModeSoftClip:
+        if (!left.nonlinearBypass)
+        {
+            RunStepsPair<true, true>(left, right, l, r, n,
+                                     [trimGain](__m128d x) { return DeskLimitedSoftClipPair(_mm_mul_pd(x, trimGain)); });
+            break;
+        }
+        [[fallthrough]];
+    case kMixerModeTableShaper:
+        RunStepsPair<true, true>(left, right, l, r, n, [trimGain](__m128d x) { return _mm_mul_pd(x, trimGain); });
+        break;
+    case kMixerModeEmphasisedDrive:
+    {
+        const __m128d modeGain = _mm_set1_pd(kEmphasisedDriveGain);
+        if (left.nonlinearBypass)
+        {
+            RunStepsPair<true, true>(left, right, l, r, n, [trimGain, modeGain](__m128d x) {
+                return _mm_mul_pd(_mm_mul_pd(x, trimGain), modeGain);
+            });
+            break;
+        }
+        RunStepsPair<true, false>(left, right, l, r, n, [](__m128d x) { return x; });
+        left.emphasisBank.ProcessClipped(l, n);
+        right.emphasisBank.ProcessClipped(r, n);
+        RunStepsPair<false, true>(left, right, l, r, n, [trimGain, modeGain](__m128d x) {
+            const __m128d half = _mm_set1_pd(0.5);
+            const __m128d g = DeskLimitedSoftClipPair(_mm_add_pd(_mm_mul_pd(half, _mm_mul_pd(x, trimGain)), half));
+            const __m128d centred = _mm_add_pd(_mm_sub_pd(_mm_add_pd(g, g), _mm_set1_pd(1.0)),
+                                               _mm_set1_pd(kEmphasisedDriveOffset));
+            return _mm_mul_pd(centred, modeGain);
+        });
+        break;
+    }
+    default:
+        RunStepsPair<true, true>(left, right, l, r, n, [](__m128d x) { return x; });
+        break;
+    }
+}
+
+// RunSteps for both channels, lane 0 left and lane 1 right. Each channel's
+// hiss words advance exactly as they would in its own pass; a lane without
+// hiss keeps its sample untouched rather than adding zero, which would turn
+// -0 into +0.
+template <bool Front, bool Back, class Section>
+void MixerChannel::RunStepsPair(MixerChannel& left, MixerChannel& right, double* l, double* r, int n,
+                                Section section)
+{
+    const __m128d inverseDrive = _mm_set_pd(1.0 / right.driveGain, 1.0 / left.driveGain);
+    const __m128d exitDrive = _mm_set_pd(right.driveGain, left.driveGain);
+    const bool hissLeft = Back && left.hissEnabled.load();
+    const bool hissRight = Back && right.hissEnabled.load();
+    const __m128d hissLanes = _mm_castsi128_pd(_mm_set_epi64x(hissRight ? -1 : 0, hissLeft ? -1 : 0));
+    const double hissScaleLeft = left.hiss.ValueScale(left.hissLevel);
+    const double hissScaleRight = right.hiss.ValueScale(right.hissLevel);
+    const bool clip = !left.nonlinearBypass;
+    FirstOrderFilterPair pre(left.preHighPass, right.preHighPass);
+    FirstOrderFilterPair post(left.postHighPass, right.postHighPass);
+    FirstOrderFilterPair low(left.lowPass, right.lowPass);
+    HissNoiseGenerator noiseLeft = left.hiss;
+    HissNoiseGenerator noiseRight = right.hiss;
+    for (int k = 0; k < n; ++k)
+    {
+        __m128d x = _mm_set_pd(r[k], l[k]);
+        if constexpr (Front)
+            x = pre.Step(_mm_mul_pd(x, inverseDrive));
+        x = section(x);
+        if constexpr (Back)
+        {
+            if (hissLeft || hissRight)
+            {
+                const double hl = hissLeft ? noiseLeft.NextValue(hissScaleLeft) : 0.0;
+                const double hr = hissRight ? noiseRight.NextValue(hissScaleRight) : 0.0;
+                const __m128d withHiss = _mm_add_pd(x, _mm_set_pd(hr, hl));
+                x = _mm_or_pd(_mm_and_pd(hissLanes, withHiss), _mm_andnot_pd(hissLanes, x));
+            }
+            x = _mm_mul_pd(low.Step(post.Step(x)), exitDrive);
+            if (clip)
+                x = DeskHardClipPair(x);
+        }
+        _mm_storel_pd(&l[k], x);
+        _mm_storeh_pd(&r[k], x);
+    }
+    pre.StoreHistories(left.preHighPass, right.preHighPass);
+    post.StoreHistories(left.postHighPass, right.postHighPass);
+    low.StoreHistories(left.lowPass, right.lowPass);
+    left.hiss = noiseLeft;
+    right.hiss = noiseRight;
 }

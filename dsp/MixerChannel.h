@@ -37,11 +37,20 @@ public:
     // Bypasses the curves and the output clip; the mode's gain stays.
     void SetNonlinearBypass(bool on);
     void Process(double* samples, int n);
+    // Both channels of a stereo desk at once, each lane of an SSE2 register
+    // holding one channel's recursion and coefficients; the results match
+    // left.Process(l, n) followed by right.Process(r, n) bit for bit. Falls
+    // back to exactly that when the channels run different modes or the
+    // buffers are the same.
+    static void ProcessPair(MixerChannel& left, MixerChannel& right, double* l, double* r, int n);
 
 private:
     void UpdateDriveGain();
     template <bool Front, bool Back, class Section>
     void RunSteps(double* samples, int n, Section section);
+    template <bool Front, bool Back, class Section>
+    static void RunStepsPair(MixerChannel& left, MixerChannel& right, double* l, double* r, int n,
+                             Section section);
 
     int mode = kMixerModeSoftClip;
     int rate = 44100;

@@ -126,23 +126,36 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
     const int channels = channelCount.load();
     const double gain = inputGain.load();
+    // A stereo block meters both channels in one pass once both are scaled;
+    // the channels are separate buffers, so the order does not change a bit.
+    const bool stereoInputs = channels == 2 && inputs[0] != inputs[1];
     for (int c = 0; c < channels; ++c)
     {
         double* samples = inputs[c];
         for (int k = 0; k < nFrames; ++k)
             samples[k] *= gain;
-        detectors[kMeterInputLeft + c].Process(&inputs[c], nFrames);
+        if (!stereoInputs)
+            detectors[kMeterInputLeft + c].Process(&inputs[c], nFrames);
     }
+    if (stereoInputs)
+        AutoGainVU::ProcessPair(detectors[kMeterInputLeft], detectors[kMeterInputRight], inputs[0], inputs[1], nFrames);
 
     oversampler.Process(inputs, inputs, nFrames, channels, channels,
                         [this](double** in, double** out, int m) { OversampledChain(in, out, m); });
 
+    // Paired metering only where the right copy cannot read what the left
+    // meter's gain wrote.
+    const bool stereoOutputs = channels == 2 && outputs[0] != outputs[1] && inputs[1] != outputs[0];
     for (int c = 0; c < channels; ++c)
     {
         if (outputs[c] != inputs[c])
             std::copy_n(inputs[c], nFrames, outputs[c]);
-        detectors[kMeterOutputLeft + c].Process(&outputs[c], nFrames);
+        if (!stereoOutputs)
+            detectors[kMeterOutputLeft + c].Process(&outputs[c], nFrames);
     }
+    if (stereoOutputs)
+        AutoGainVU::ProcessPair(detectors[kMeterOutputLeft], detectors[kMeterOutputRight], outputs[0], outputs[1],
+                                nFrames);
 }
 
 void Vellumbra::HandOutChannelCount(int count)
@@ -182,8 +195,11 @@ void Vellumbra::MixerStage(double** in, int m)
     if (GetParam(kMixerEnabled)->Value() < 0.5)
         return;
     const int channels = channelCount.load();
-    for (int c = 0; c < channels; ++c)
-        mixerChannels[static_cast<size_t>(c)]->Process(in[c], m);
+    if (channels == 2)
+        MixerChannel::ProcessPair(*mixerChannels[0], *mixerChannels[1], in[0], in[1], m);
+    else
+        for (int c = 0; c < channels; ++c)
+            mixerChannels[static_cast<size_t>(c)]->Process(in[c], m);
     const auto bands = EqBandsInOrder();
     EqFilterBand::ProcessSeries(bands.data(), static_cast<int>(bands.size()), in, m);
 }
