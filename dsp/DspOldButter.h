@@ -9,7 +9,7 @@ namespace DspOld {
 // left half-plane, all zeros at infinity, unit gain at DC.
 class Butter : public Prototype {
 public:
-    // Writes the prototype of spec.order; no other field of the spec is read.
+    // Writes the prototype of spec.order; no other field of Spec is read.
     // The order is limited to the room in the root sets.
     void Design(const Spec& spec);
 };

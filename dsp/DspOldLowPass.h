@@ -6,7 +6,7 @@
 namespace DspOld {
 
 // Prewarped bilinear transform of an analog prototype to a digital low-pass
-// at the spec's cutoff; zeros at infinity land at Nyquist (z = -1).
+// at the cutoff Spec gives; zeros at infinity land at Nyquist (z = -1).
 struct LowPass {
     void Transform(const Spec& spec, Layout& digital, const Layout& analog) const;
     static void TransformRoots(const Spec& spec, RootSet& out, const RootSet& in);
