@@ -117,12 +117,7 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
     if (!channelCountHandedOut || connected != channelCount.load())
         HandOutChannelCount(connected);
 
-    const int hostBlockSize = GetBlockSize();
-    if (hostBlockSize != blockSize.load())
-    {
-        blockSize.store(hostBlockSize);
-        oversampler.PrepareBuffers(hostBlockSize);
-    }
+    FollowHostBlockSize();
 
     const int channels = channelCount.load();
     const double gain = inputGain.load();
@@ -156,6 +151,15 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
     if (stereoOutputs)
         AutoGainVU::ProcessPair(detectors[kMeterOutputLeft], detectors[kMeterOutputRight], outputs[0], outputs[1],
                                 nFrames);
+}
+
+void Vellumbra::FollowHostBlockSize()
+{
+    const int hostBlockSize = GetBlockSize();
+    if (hostBlockSize == blockSize.load())
+        return;
+    blockSize.store(hostBlockSize);
+    oversampler.PrepareBuffers(hostBlockSize);
 }
 
 void Vellumbra::HandOutChannelCount(int count)
@@ -229,11 +233,7 @@ void Vellumbra::ResetDsp()
     // prepared here for the block size just announced, so the audio thread
     // need not allocate them, and a request the audio thread has not taken
     // yet is applied here.
-    if (const int hostBlockSize = GetBlockSize(); hostBlockSize != blockSize.load())
-    {
-        blockSize.store(hostBlockSize);
-        oversampler.PrepareBuffers(hostBlockSize);
-    }
+    FollowHostBlockSize();
     if (!ApplyPostedOversampling())
         ResetDspSettings();
 }

@@ -61,6 +61,9 @@ private:
     std::array<EqFilterBand*, 5> EqBandsInOrder() const;
 
     void HandOutChannelCount(int count);
+    // Prepares the oversampler's buffers (clearing its states) when the
+    // host's maximum block size differs from the one they were made for.
+    void FollowHostBlockSize();
     void ApplyGainCompensation();
     void ApplyHighShelfGain(double gainDb);
     void ApplyLowShelfGain(double gainDb);
