@@ -163,6 +163,44 @@ test('double-click restores the default', async () => {
   assert.equal(await page.inputValue('#mid-freq-val'), '1000');
 });
 
+test('display types map normalised values to plain values and back', async (t) => {
+  // min 2, max 10: x = min + v^e (max - min) for the power curves, 2 x 5^v
+  // for the logarithmic one.
+  const cases = [
+    [0, 0.25, 2 + 0.25 * 8], [1, 0.25, 2 * Math.pow(5, 0.25)], [3, 0.25, 2 + Math.sqrt(0.25) * 8],
+    [4, 0.25, 2 + 0.0625 * 8], [5, 0.25, 2 + Math.pow(0.25, 0.3) * 8], [6, 0.25, 2 + Math.pow(0.25, 3) * 8],
+  ];
+  for (const [displayType, normalized, plain] of cases) {
+    await t.test(`type ${displayType}`, async () => {
+      const [there, back] = await page.evaluate(([type, v]) => {
+        const paramData = { id: 99, min: 2, max: 10, default: 2, step: 0.1, displayType: type, label: '' };
+        const control = new iControl({ id: 'mid-gain-val', paramData });
+        return [control.fromNormalized(v), control.toNormalized(control.fromNormalized(v))];
+      }, [displayType, normalized]);
+      closeTo(there, plain, 1e-12);
+      closeTo(back, normalized, 1e-12);
+    });
+  }
+});
+
+test('a text box control applies every input and shows the plain value', async () => {
+  const shown = await page.evaluate(() => {
+    const box = document.createElement('input');
+    box.id = 'scratch-text';
+    document.body.append(box);
+    const paramData = { id: 99, min: 0, max: 10, default: 0, step: 0.1, displayType: 0, label: '' };
+    const text = new iText({ id: 'scratch-text', paramData });
+    box.value = '7.50';
+    box.dispatchEvent(new Event('input'));
+    const result = [text.getValue(), box.value];
+    box.remove();
+    return result;
+  });
+  assert.deepEqual(shown, [0.75, '7.5']);
+  const sent = session.messages.at(-1);
+  assert.deepEqual(sent, { msg: 'SPVFUI', paramIdx: 99, value: 0.75 });
+});
+
 test('no network request and no console error', () => {
   assert.deepEqual(session.problems, []);
 });
