@@ -4,9 +4,11 @@
 const kPluginInfoMsgTag = -2;
 const kPageScriptMsgTag = 5;
 
+// Parameter controls answer to message id -1: a value sent that way must not
+// come back as an edit either.
 function OnControlChange(ctrlTag, val) {
   const control = GetControlByMessageId(ctrlTag);
-  if (control) control.setValue(val);
+  if (control) control.setValue(val, kValueFromPlugin);
 }
 
 function OnArbitraryMessage(msgTag, msg) {

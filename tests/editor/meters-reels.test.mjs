@@ -56,6 +56,14 @@ test('a tag without a meter changes nothing', async () => {
   assert.deepEqual(afterwards.slice(4), before.slice(4));
 });
 
+test('a control value for tag -1 moves the first parameter control without an edit', async () => {
+  const edits = session.messages.length;
+  await page.evaluate('SCVFD(-1, 0.000000)');
+  assert.equal(await page.isChecked('#eq-on-off'), false);
+  assert.equal(session.messages.length, edits);
+  assert.equal(await session.value(0), 1);
+});
+
 // Both reels' turn time in milliseconds, from their running animations.
 const reelTurns = () => page.evaluate(() => [...document.querySelectorAll('.spinner')]
   .map((reel) => reel.getAnimations()[0].effect.getComputedTiming().duration));
