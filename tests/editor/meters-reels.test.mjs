@@ -14,11 +14,14 @@ after(async () => { assert.equal(await session.close(), 0); });
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The data-value of every lit segment of one meter.
-const litSegments = (id) => page.evaluate((meterId) =>
-  [...document.getElementById(meterId).children]
+// The data-value of every lit segment of one meter, after running a script
+// text in the same turn of the page (so no timer runs in between).
+const litSegments = (id, script = '') => page.evaluate(([meterId, text]) => {
+  (0, eval)(text);
+  return [...document.getElementById(meterId).children]
     .filter((segment) => segment.classList.contains('meter-on'))
-    .map((segment) => Number(segment.dataset.value)), id);
+    .map((segment) => Number(segment.dataset.value));
+}, [id, script]);
 
 test('the markup\'s lit segments are cleared once the meters run', async () => {
   assert.deepEqual(await litSegments('r-meter-out'), []);
@@ -36,8 +39,8 @@ test('meter levels light the segments they have reached', async (t) => {
   for (const [meter, tag, level, lit] of cases) {
     await t.test(`SCVFD(${tag}, ${level}) on ${meter}`, async () => {
       // Redrawn at once, before the 100 ms decay can take a unit off.
-      await page.evaluate(`SCVFD(${tag}, ${level}); GetControlByMessageId(${tag}).updateMeter();`);
-      assert.deepEqual(await litSegments(meter), lit);
+      const script = `SCVFD(${tag}, ${level}); GetControlByMessageId(${tag}).updateMeter();`;
+      assert.deepEqual(await litSegments(meter, script), lit);
     });
   }
 });
