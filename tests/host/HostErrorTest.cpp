@@ -25,10 +25,12 @@ protected:
         AudioFileWriter(PathFor("three.wav"), 48000, 3, SF_FORMAT_WAV | SF_FORMAT_FLOAT).Write(channels, 100);
         AudioFileWriter(PathFor("stereo.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT)
             .Write(channels, 100);
-        // A saved state without its last word, and one with a wrong length.
+        // A saved state cut into its document (without the bypass word alone
+        // it is the bare form another format stores), and one with a wrong
+        // length.
         EXPECT_EQ(Run({"save-state", PathFor("state.bin")}).status, 0);
         auto bytes = ReadStateFile(PathFor("state.bin"));
-        bytes.resize(bytes.size() - 4);
+        bytes.resize(bytes.size() - 5);
         WriteStateFile(PathFor("cut-state.bin"), bytes);
         bytes[0] = 0xFF;
         WriteStateFile(PathFor("long-state.bin"), bytes);
