@@ -111,9 +111,12 @@ bool StateDocumentMatches(const iplug::IPluginBase& plugin, const iplug::IByteCh
     try
     {
         const Json document = Json::parse(located.text);
-        if (!document.contains("params"))
-            return true;
-        for (const Json& element : document.at("params"))
+        // No "params" sets nothing; anything but a list of them, or a
+        // document that is no object, does not read.
+        const Json params = document.is_object() ? document.value("params", Json()) : Json();
+        if ((!document.is_object() && !document.is_null()) || (!params.is_null() && !params.is_array()))
+            return false;
+        for (const Json& element : params)
         {
             const std::string name = element.at("name").get<std::string>();
             for (int i = 0; i < plugin.NParams(); ++i)

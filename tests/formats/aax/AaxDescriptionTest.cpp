@@ -275,10 +275,11 @@ TEST_F(AaxInstanceTest, SettingAChunkAppliesItAndCountsAChange)
 
 TEST_F(AaxInstanceTest, CompareIndicatorComparesTheDocumentsValues)
 {
-    auto withInputGain = [](const char* value) {
+    auto with = [](const std::string& name, const char* value) {
         std::string document = kDefaultDocument;
-        const std::string from = R"("Input Gain","value":0.0)";
-        document.replace(document.find(from), from.size(), std::string(R"("Input Gain","value":)") + value);
+        const std::string from = "\"" + name + "\",\"value\":";
+        const size_t at = document.find(from) + from.size();
+        document.replace(at, document.find('}', at) - at, value);
         return ChunkBytes().State(document).bytes;
     };
     const struct
@@ -288,9 +289,11 @@ TEST_F(AaxInstanceTest, CompareIndicatorComparesTheDocumentsValues)
         bool equal;
     } cases[] = {
         {"the state just written", Chunk(), true},
-        {"within 1e-5", withInputGain("0.000009"), true},
-        {"beyond 1e-5", withInputGain("0.00002"), false},
-        {"a value reading clamps to the current one", withInputGain("-0.0"), true},
+        {"within 1e-5", with("Input Gain", "0.000009"), true},
+        {"beyond 1e-5", with("Input Gain", "0.00002"), false},
+        {"a value reading steps to the current one", with("Mixer Enabled", "0.7"), true},
+        {"a value reading clamps to the current one", with("Oversampling", "7"), true},
+        {"a value reading steps away from the current one", with("Mixer Enabled", "0.3"), false},
         {"not a document", ChunkBytes().State("not json").bytes, false},
         {"sixteen raw doubles", std::vector<uint8_t>(16 * 8, 0), false},
     };

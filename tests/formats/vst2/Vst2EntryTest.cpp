@@ -240,6 +240,8 @@ TEST_F(Vst2EntryTest, ChunkReadingRules)
          ChunkBytes().Word(kMagic).Word(kVersion - 1).State(gain3).bytes, true, 1, 3.0},
         {"bank slot name past the end", ChunkBytes().Word(kMagic).Word(kVersion).Word(500).Text("Empty").bytes,
          true, 0, 0.0},
+        {"bank slot name longer than what follows it",
+         ChunkBytes().Word(kMagic).Word(kVersion).Word(17).Text("Empty").bytes, true, 0, 0.0},
         {"bank slot without its filled byte", ChunkBytes().Word(kMagic).Word(kVersion).Word(5).Text("Empty").bytes,
          true, 0, 0.0},
         {"bank slot state past the end",
