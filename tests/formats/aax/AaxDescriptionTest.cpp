@@ -295,6 +295,8 @@ TEST_F(AaxInstanceTest, CompareIndicatorComparesTheDocumentsValues)
         {"a value reading clamps to the current one", with("Oversampling", "7"), true},
         {"a value reading steps away from the current one", with("Mixer Enabled", "0.3"), false},
         {"not a document", ChunkBytes().State("not json").bytes, false},
+        {"no parameters: nothing to change", ChunkBytes().State(R"({"version":"1.0.1"})").bytes, true},
+        {"parameters that are no list", ChunkBytes().State(R"({"params":{}})").bytes, false},
         {"sixteen raw doubles", std::vector<uint8_t>(16 * 8, 0), false},
     };
     for (const auto& c : cases)
