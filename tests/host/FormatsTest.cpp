@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
@@ -101,11 +100,12 @@ TEST_F(FormatsTest, EachFormReadsTheStateTheOthersSave)
 TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
 {
     ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "1"}).status, 0);
-    // Float samples in and out, so only the forms' own precision shows.
+    // Single-precision samples in and out: what AAX hands over in single
+    // precision is then the same as what the others compute in double.
     {
         const auto in = Samples(PathFor("in.wav"));
         std::vector<const double*> pointers = {in[0].data(), in[1].data()};
-        AudioFileWriter(PathFor("in-float.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_DOUBLE)
+        AudioFileWriter(PathFor("in-float.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT)
             .Write(pointers.data(), static_cast<int64_t>(in[0].size()));
     }
     // The same settings for all three: VST2 and AAX know their parameters
@@ -114,6 +114,8 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
                                   PathFor("settings.bin")})
                   .status,
               0);
+    // Samples, not file bytes: a float file's peak chunk carries the time of
+    // writing.
     std::vector<std::vector<std::vector<double>>> outputs;
     for (const Form& form : kForms)
     {
@@ -122,18 +124,10 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         outputs.push_back(Samples(out));
     }
-    // VST2 processes in double precision like VST3: the same bits.
-    EXPECT_EQ(outputs[1], outputs[0]);
-    // AAX hands its audio over in single precision.
-    ASSERT_EQ(outputs[2].size(), outputs[0].size());
-    double largest = 0.0;
-    for (size_t c = 0; c < outputs[0].size(); ++c)
-    {
-        ASSERT_EQ(outputs[2][c].size(), outputs[0][c].size());
-        for (size_t k = 0; k < outputs[0][c].size(); ++k)
-            largest = std::max(largest, std::fabs(outputs[2][c][k] - outputs[0][c][k]));
-    }
-    EXPECT_LT(largest, 1e-5);
+    ASSERT_EQ(outputs[0].size(), 2u);
+    ASSERT_EQ(outputs[0][0].size(), 48000u);
+    EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
+    EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
 }
 
 } // namespace

@@ -29,13 +29,14 @@ struct HostCall
     float opt;
 };
 std::vector<HostCall> gHostCalls;
+const char* gHostName = "Test Host";
 
 VstIntPtr RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
 {
     gHostCalls.push_back({opcode, index, opt});
     if (opcode == vst2::audioMasterGetProductString && ptr != nullptr)
     {
-        std::strcpy(static_cast<char*>(ptr), "Test Host");
+        std::strcpy(static_cast<char*>(ptr), gHostName);
         return 1;
     }
     return 0;
@@ -147,6 +148,22 @@ TEST_F(Vst2EntryTest, IdentityOpcodes)
         EXPECT_EQ(Dispatch(effect, t.opcode, 0, 0, buffer), 1);
         EXPECT_STREQ(buffer, t.text);
     }
+}
+
+TEST_F(Vst2EntryTest, TheTailFollowsTheHostItIdentifiedAtOpening)
+{
+    const struct
+    {
+        const char* host;
+        VstIntPtr tail;
+    } cases[] = {{"Test Host", 0}, {"Logic Pro X", 16777215}};
+    for (const auto& c : cases)
+    {
+        gHostName = c.host;
+        AEffect* effect = CreateRunning();
+        EXPECT_EQ(Dispatch(effect, vst2::effGetTailSize), c.tail) << c.host;
+    }
+    gHostName = "Test Host";
 }
 
 TEST_F(Vst2EntryTest, NoAnswerOnceTheRecordHoldsNoInstance)
