@@ -23,6 +23,8 @@ public:
     void LatencyChanged(int samples) override;
     // The parameter's value goes to the page at the next tick.
     void QueueForEditor(int paramIdx);
+    // Ticks on the host's run loop; null stops them. Main thread.
+    void RunTimerOn(vst3::IRunLoop* loop) { timer.RunOn(loop); }
 
 private:
     void PassNotedCalls();

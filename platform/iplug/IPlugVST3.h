@@ -26,8 +26,11 @@ public:
     Plugin& GetPlugin() { return *plugin; }
     bool IsBypassed() const { return bypass.load() >= 0.5; }
 
-    // IPluginBase: identifies the host and runs the initialisation pass.
+    // IPluginBase: identifies the host, starts the framework's timers on the
+    // host's run loop when the context offers one, and runs the
+    // initialisation pass. terminate stops the timers.
     vst3::tresult initialize(vst3::FUnknown* context) override;
+    vst3::tresult terminate() override;
 
     // IComponent
     vst3::tresult setActive(vst3::TBool state) override;
@@ -64,6 +67,7 @@ private:
     // object); calls from the audio thread come through hostCalls.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
+    void RunTimersOn(vst3::IRunLoop* loop);
 
     // Null for the bypass and for unknown ids.
     IParam* ParamForId(vst3::ParamID id);
