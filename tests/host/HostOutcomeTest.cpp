@@ -142,8 +142,12 @@ protected:
         std::ofstream(at("cut.wav"), std::ios::binary) << wav.substr(0, wav.size() / 2);
         WriteAudio(at("whole.flac"), kRate, SF_FORMAT_FLAC | SF_FORMAT_PCM_24,
                    {Sine(0.5, kInputFrames), Sine(0.25, kInputFrames)});
+        // FLAC: cut inside a frame (the decoder loses sync) and cut where a
+        // frame begins (the decoder just ends early).
         const std::string flac = Contents(fixtures / "whole.flac");
         std::ofstream(at("cut.flac"), std::ios::binary) << flac.substr(0, flac.size() / 2);
+        const size_t frameStart = flac.find("\xFF\xF8", flac.size() / 2);
+        std::ofstream(at("ends-early.flac"), std::ios::binary) << flac.substr(0, frameStart);
         fs::remove(fixtures / "whole.flac");
 
         std::ofstream(at("notes.txt")) << "These are not samples.\n";
@@ -219,6 +223,9 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
          "", {}, {"out.wav"}, {}, {}},
         {{"render", "cut.flac", "out.flac"},
          1, {"audio file 'cut.flac' is cut short or damaged: its audio breaks off after"}, "", {}, {"out.flac"}, {}, {}},
+        {{"render", "ends-early.flac", "out.flac"},
+         1, {"audio file 'ends-early.flac' is cut short or damaged: its audio breaks off after 0.2"}, "libsndfile says",
+         {}, {"out.flac"}, {}, {}},
         {{"render", "notes.txt", "out.wav"},
          1, {"cannot read audio file 'notes.txt': it is not in any audio format libsndfile reads"}, "", {}, {"out.wav"}, {}, {}},
         // Options of another command.
@@ -303,7 +310,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
             expected.insert(file);
         EXPECT_EQ(FilesIn(folder), expected);
         for (const auto& name : c.untouched)
-            EXPECT_EQ(Contents(folder / name), "earlier output of " + name) << name;
+            EXPECT_TRUE(Contents(folder / name) == "earlier output of " + name) << name << " changed";
         for (const auto& [file, bytes] : c.contains)
             EXPECT_NE(Contents(folder / file).find(bytes), std::string::npos) << file << " lacks " << bytes;
         for (const auto& [file, format, frames] : c.produced)
