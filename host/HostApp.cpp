@@ -1,6 +1,5 @@
 #include "host/HostApp.h"
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>

@@ -67,7 +67,6 @@ public:
     void StartProcessing(double sampleRate, int channels, int maxBlockSize);
     void StopProcessing();
     vst3::uint32 Latency() const { return processor->getLatencySamples(); }
-    vst3::uint32 Tail() const { return processor->getTailSamples(); }
     vst3::IAudioProcessor& Processor() const { return *processor.get(); }
 
     std::vector<vst3::uint8> SaveState() const;
