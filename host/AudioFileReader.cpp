@@ -1,12 +1,12 @@
 #include "host/AudioFileReader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 
 #include "host/HostError.h"
+#include "host/TextCase.h"
 
 namespace {
 // Frames per libsndfile call: bounds the interleaving buffer.
@@ -33,12 +33,7 @@ std::string OpenFailure(int error, const std::string& detail)
     case SF_ERR_UNRECOGNISED_FORMAT:
         return "it is not in any audio format libsndfile reads";
     case SF_ERR_SYSTEM:
-    {
-        std::string reason = detail;
-        if (!reason.empty())
-            reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
-        return reason;
-    }
+        return LowerCaseFirst(detail);
     case SF_ERR_UNSUPPORTED_ENCODING:
         return "its sample encoding is one libsndfile cannot read (libsndfile says: " + detail + ")";
     default:

@@ -3,11 +3,11 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <vector>
 
 #include "host/HostError.h"
+#include "host/TextCase.h"
 
 namespace {
 
@@ -108,10 +108,7 @@ bool Available(const Container& container)
 
 std::string Extension(const std::string& path)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    return LowerCase(std::filesystem::path(path).extension().string());
 }
 
 const Container* ContainerFor(const std::string& path)

@@ -7,13 +7,13 @@
 
 #include <array>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
 #include "host/HostError.h"
+#include "host/TextCase.h"
 
 namespace {
 
@@ -274,13 +274,11 @@ void PendingFile::Commit()
 
 std::string PendingFile::FailureText(int error) const
 {
-    std::string reason = std::strerror(error);
+    std::string reason = LowerCaseFirst(std::strerror(error));
     if (error == EFBIG)
         reason = "the file-size limit was reached";
     else if (error == ENOSPC)
         reason = "no space left on the disk";
-    else if (!reason.empty())
-        reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
     return "cannot write '" + path + "': " + reason +
            (direct ? "" : "; no output was written, an earlier file of that name is unchanged");
 }

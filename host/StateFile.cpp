@@ -1,7 +1,6 @@
 #include "host/StateFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -9,6 +8,7 @@
 
 #include "host/HostError.h"
 #include "host/PendingFile.h"
+#include "host/TextCase.h"
 
 namespace {
 // Far more than any state of this plug-in; keeps a wrong file from being
@@ -36,16 +36,14 @@ bool IsFramed(const std::vector<uint8_t>& bytes)
 
 bool IsJsonFileName(const std::string& path)
 {
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".json";
+    return LowerCase(std::filesystem::path(path).extension().string()) == ".json";
 }
 
-// The bytes hold a bare document: they begin, after white space, with '{'.
+// The bytes hold a bare document: they begin, after JSON white space, with '{'.
 bool IsDocument(const std::vector<uint8_t>& bytes)
 {
-    const auto first = std::find_if_not(bytes.begin(), bytes.end(), [](uint8_t c) { return std::isspace(c); });
+    const auto first = std::find_if_not(bytes.begin(), bytes.end(),
+                                        [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
     return first != bytes.end() && *first == '{';
 }
 
