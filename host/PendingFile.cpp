@@ -56,6 +56,10 @@ void InstallInterruptHandlers()
     static const bool installed = [] {
         for (int signal : kInterruptSignals)
         {
+            // A signal the caller ignores (nohup, a background job) stays ignored.
+            struct sigaction previous = {};
+            if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+                continue;
             struct sigaction action = {};
             action.sa_handler = OnInterrupt;
             sigemptyset(&action.sa_mask);

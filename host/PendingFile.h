@@ -6,7 +6,8 @@
 // written beside its target, without a name of its own where the file system
 // allows it, and moved into place by Commit(); until then an earlier file of
 // that name stays as it was. A failed write, an exception, Ctrl-C or a kill
-// leaves no partial or temporary file behind. A target that exists and is no
+// leaves no partial or temporary file behind (after SIGKILL, which cannot be
+// caught, only where the file system has unnamed files). A target that exists and is no
 // regular file (a device such as /dev/null, a pipe) is written directly.
 class PendingFile
 {
@@ -18,25 +19,22 @@ public:
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
-    const std::string& Path() const { return path; }
-
     // Writes all bytes. Throws HostError naming the file and the reason (no
     // space left, file-size limit) on failure.
     void Write(const void* bytes, size_t count);
     // The reading and seeking some encoders do on what they wrote.
     int Descriptor() const { return descriptor; }
     // Reports a failed write: throws HostError with the first error seen
-    // (`error` when none was seen before); the file is then discarded.
+    // (`error` when none was seen before); Commit() then refuses the file.
     [[noreturn]] void Fail(int error);
 
     // Flushes the file to disk and puts it in place of its target. Throws
     // HostError, and leaves the target as it was, when anything failed.
     void Commit();
 
+private:
     // A sentence for a write that failed with `error`, naming the file.
     std::string FailureText(int error) const;
-
-private:
     void Discard();
     void NoteFailure(int error);
 
