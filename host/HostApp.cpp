@@ -1,5 +1,6 @@
 #include "host/HostApp.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -28,7 +29,24 @@ constexpr double kSettleSampleRate = 48000.0;
 // The sample format generate keeps where the output's format holds it.
 constexpr int kGeneratedFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
 
-void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin)
+// The plug-in passes over names it does not know; a hand-edited state
+// should not lose a setting to a typing error unnoticed.
+void WarnOfUnknownNames(const std::string& path, const std::vector<uint8_t>& state, const HostedPlugin& plugin,
+                        std::ostream& err)
+{
+    for (const std::string& name : StateParameterNames(state))
+    {
+        const auto& parameters = plugin.Parameters();
+        if (std::none_of(parameters.begin(), parameters.end(),
+                         [&](const ParameterDescription& p) { return p.title == name; }))
+        {
+            err << "vellumbra-host: warning: '" << path << "' gives a value for \"" << name
+                << "\", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
+        }
+    }
+}
+
+void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std::ostream& err)
 {
     if (!options.stateToLoad.empty())
     {
@@ -41,6 +59,7 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin)
         {
             throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name);
         }
+        WarnOfUnknownNames(options.stateToLoad, bytes, plugin, err);
     }
     const ParameterLookup lookup(plugin);
     for (const auto& [name, text] : options.parameterSettings)
@@ -157,7 +176,7 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
     }
     PluginModule module(options.modulePath.empty() ? PluginModule::DefaultPath() : options.modulePath);
     HostedPlugin plugin(module.Factory());
-    ApplyStateAndSettings(options, plugin);
+    ApplyStateAndSettings(options, plugin, err);
     switch (options.command)
     {
     case HostOptions::Command::kRender:

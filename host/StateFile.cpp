@@ -143,6 +143,23 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
     return bytes;
 }
 
+std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& state)
+{
+    std::vector<std::string> names;
+    if (!IsFramed(state))
+        return names;
+    const auto document =
+        nlohmann::json::parse(state.begin() + kWordBytes, state.end() - kWordBytes, nullptr, false);
+    if (!document.is_object() || !document.contains("params") || !document["params"].is_array())
+        return names;
+    for (const auto& element : document["params"])
+    {
+        if (element.is_object() && element.contains("name") && element["name"].is_string())
+            names.push_back(element["name"].get<std::string>());
+    }
+    return names;
+}
+
 void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state)
 {
     PendingFile file(path);

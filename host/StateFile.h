@@ -15,6 +15,10 @@
 // file cannot be read or a document in it is no valid JSON object.
 std::vector<uint8_t> ReadStateFile(const std::string& path);
 
+// The parameter names the state's document gives values for, in its order;
+// empty when the bytes hold no readable document.
+std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& state);
+
 // Writes the state in the form the name asks for; the file appears only
 // when complete. Throws HostError when it cannot be written.
 void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state);

@@ -153,6 +153,8 @@ protected:
         std::ofstream(at("notes.txt")) << "These are not samples.\n";
         std::ofstream(at("bypassed.json"))
             << "{\"bypass\": true,\n \"params\": [{\"name\": \"Tape Type\", \"value\": 2}]}\n";
+        std::ofstream(at("typo.json"))
+            << "{\"params\": [{\"name\": \"Tape Tipe\", \"value\": 2}, {\"name\": \"Input Gain\", \"value\": -2}]}";
         // The plug-in's document alone, without the host's bypass member.
         std::ofstream(at("document.txt"))
             << "  {\"params\":[{\"name\":\"Input Gain\",\"value\":3.0}],\"version\":\"1.0.1\"}";
@@ -275,6 +277,9 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
          {{"out.json", "{\"name\":\"Input Gain\",\"value\":3.0}"}, {"out.json", "\"bypass\": false"}}, {}},
         {{"save-state", "out.state", "--load-state", "document.txt"}, 0, {}, "", {"out.state"}, {},
          {{"out.state", "\"version\":\"1.0.1\"}" + zeroWord}}, {}},
+        {{"save-state", "out.json", "--load-state", "typo.json"}, 0,
+         {"warning: 'typo.json' gives a value for \"Tape Tipe\", which is no parameter of Vellumbra; it was ignored"},
+         "", {"out.json"}, {}, {{"out.json", "{\"name\":\"Input Gain\",\"value\":-2.0}"}}, {}},
         {{"--version"}, 0, {"vellumbra-host 1.0.1 (libsndfile-"}, "", {}, {}, {}, {}},
     };
 
