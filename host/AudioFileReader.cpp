@@ -11,6 +11,8 @@
 namespace {
 // Frames per libsndfile call: bounds the interleaving buffer.
 constexpr int64_t kChunkFrames = 4096;
+// The chunk size a writer that streams gives when it cannot know the length.
+constexpr long long kUnknownLength = 0xFFFFFFFFLL;
 
 // libsndfile's own text, without its category prefix and final stop.
 std::string LibraryText(const char* text)
@@ -45,7 +47,8 @@ std::string OpenFailure(int error, const std::string& detail)
 // Whether libsndfile found the header announcing more data than the file
 // holds: its log then has a line "<chunk> : <announced> (should be <there>)"
 // with more announced than there, or a frame count that the header gives
-// and the data do not match.
+// and the data do not match. A streamed file announces the largest size
+// instead, meaning "unknown".
 bool HeaderAnnouncesMore(SNDFILE* file)
 {
     char log[8192] = {};
@@ -62,7 +65,7 @@ bool HeaderAnnouncesMore(SNDFILE* file)
         const size_t colon = line.find(" : ");
         if (colon != std::string::npos &&
             std::sscanf(line.c_str() + colon, " : %lld (should be %lld)", &announced, &there) == 2 &&
-            announced > there)
+            announced > there && announced != kUnknownLength)
         {
             return true;
         }
@@ -92,10 +95,11 @@ AudioFileReader::AudioFileReader(const std::string& path) : path(path)
         throw HostError("cannot read audio file '" + path +
                         "': " + OpenFailure(sf_error(nullptr), LibraryText(sf_strerror(nullptr))));
     }
-    if (info.channels <= 0 || info.samplerate <= 0)
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames == 0)
     {
         sf_close(file);
-        throw HostError("cannot read audio file '" + path + "': it holds no audio channels or no sample rate");
+        throw HostError("cannot read audio file '" + path + "': its header announces no audio" +
+                        (info.frames == 0 ? "" : " channels or no sample rate"));
     }
     if (HeaderAnnouncesMore(file))
     {

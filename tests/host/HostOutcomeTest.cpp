@@ -150,6 +150,17 @@ protected:
         std::ofstream(at("ends-early.flac"), std::ios::binary) << flac.substr(0, frameStart);
         fs::remove(fixtures / "whole.flac");
 
+        // A streamed WAV, whose writer could not know the length: its chunk
+        // sizes say "unknown" (all ones), which is no cut.
+        std::string streamed = wav;
+        const size_t data = streamed.find("data");
+        for (size_t field : {size_t{4}, data + 4})
+            streamed.replace(field, 4, "\xFF\xFF\xFF\xFF");
+        std::ofstream(at("streamed.wav"), std::ios::binary) << streamed;
+        // A recording whose header was never completed: it announces no audio.
+        std::string unfinished = wav;
+        unfinished.replace(data + 4, 4, std::string(4, '\0'));
+        std::ofstream(at("unfinished.wav"), std::ios::binary) << unfinished;
         std::ofstream(at("notes.txt")) << "These are not samples.\n";
         std::ofstream(at("bypassed.json"))
             << "{\"bypass\": true,\n \"params\": [{\"name\": \"Tape Type\", \"value\": 2}]}\n";
@@ -228,6 +239,10 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
         {{"render", "ends-early.flac", "out.flac"},
          1, {"audio file 'ends-early.flac' is cut short or damaged: its audio breaks off after 0.2"}, "libsndfile says",
          {}, {"out.flac"}, {}, {}},
+        {{"render", "unfinished.wav", "out.wav"},
+         1, {"cannot read audio file 'unfinished.wav': its header announces no audio"}, "", {}, {"out.wav"}, {}, {}},
+        {{"render", "streamed.wav", "out.wav"}, 0, {"rendered 0.50 s"}, "", {}, {}, {},
+         {{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kInputFrames}}},
         {{"render", "notes.txt", "out.wav"},
          1, {"cannot read audio file 'notes.txt': it is not in any audio format libsndfile reads"}, "", {}, {"out.wav"}, {}, {}},
         // Options of another command.
