@@ -121,6 +121,7 @@ void Render(const HostOptions& options, HostedPlugin& plugin, std::ostream& out,
     summary.outputPeaks = result.output.Peaks();
     summary.clippedSamples = writer.ClippedSamples();
     summary.outputFormat = FormatName(format) + " output";
+    summary.outputHoldsFloat = ContainerHoldsFloat(format);
     summary.outputNanSamples = result.output.NanSamples();
     summary.outputInfiniteSamples = result.output.InfiniteSamples();
     summary.firstNonFiniteFrame = result.output.FirstNonFiniteFrame();

@@ -211,6 +211,19 @@ bool FormatClips(int format)
     return sample && *sample != SampleFormat::kFloat;
 }
 
+bool ContainerHoldsFloat(int format)
+{
+    for (const Container& container : kContainers)
+    {
+        if ((format & SF_FORMAT_TYPEMASK) == container.format)
+        {
+            return std::find(container.samples.begin(), container.samples.end(), SampleFormat::kFloat) !=
+                   container.samples.end();
+        }
+    }
+    return false;
+}
+
 std::string FormatName(int format)
 {
     std::string container = "audio";

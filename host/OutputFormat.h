@@ -32,6 +32,9 @@ int OutputFormatFor(const std::string& path, std::optional<SampleFormat> request
 // for integer formats, false for floating point and lossy ones.
 bool FormatClips(int format);
 
+// Whether the format's container also holds float samples (FLAC does not).
+bool ContainerHoldsFloat(int format);
+
 // How the format is called in messages: "16-bit WAV", "float FLAC", "Ogg Vorbis".
 std::string FormatName(int format);
 

@@ -72,8 +72,9 @@ std::string ClippingWarning(const RenderSummary& s)
     // The smallest step of 0.1 dB that brings the loudest sample below full scale.
     const double lowerBy = std::floor(20.0 * std::log10(loudest) * 10.0 + 1.0) / 10.0;
     return "warning: " + Count(s.clippedSamples, "output") + " reached full scale and " +
-           (s.clippedSamples == 1 ? "was" : "were") + " clipped in the " + s.outputFormat +
-           "; --format float keeps them, or lower the output by " + Format("%.1f", lowerBy) +
+           (s.clippedSamples == 1 ? "was" : "were") + " clipped in the " + s.outputFormat + "; " +
+           (s.outputHoldsFloat ? "--format float keeps them" : "float output (.wav with --format float) keeps them") +
+           ", or lower the output by " + Format("%.1f", lowerBy) +
            " dB or more with --set \"Output Gain=<dB>\"";
 }
 

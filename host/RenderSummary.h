@@ -17,6 +17,7 @@ struct RenderSummary
     // Output samples at or beyond full scale in a format that clips them.
     int64_t clippedSamples = 0;
     std::string outputFormat; // as FormatName() calls it
+    bool outputHoldsFloat = true; // --format float would keep what clipped
     int64_t outputNanSamples = 0;
     int64_t outputInfiniteSamples = 0;
     int64_t firstNonFiniteFrame = -1;

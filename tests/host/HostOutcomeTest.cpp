@@ -221,7 +221,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
          0, {"150 output samples reached full scale and were clipped in the 24-bit WAV output"},
          "", {}, {}, {}, {{"out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_24, kShortFrames}}},
         {{"render", "hot.wav", "out.flac", "--format", "16", "--set", "Bypass=on"},
-         0, {"150 output samples reached full scale and were clipped in the 16-bit FLAC output"}, "", {}, {}, {},
+         0, {"150 output samples reached full scale and were clipped in the 16-bit FLAC output; float output (.wav with --format float) keeps them"}, "", {}, {}, {},
          {{"out.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16, kShortFrames}}},
         {{"render", "hot.wav", "out.wav", "--format", "float", "--set", "Bypass=on"},
          0, {"wrote out.wav"}, "clip", {}, {}, {}, {{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kShortFrames}}},

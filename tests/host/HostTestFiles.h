@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "host/AudioFileWriter.h"
 #include "host/HostApp.h"
@@ -38,8 +39,10 @@ protected:
     HostTestFiles()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps apart runs of the same test by other builds.
         directory = std::filesystem::temp_directory_path() /
-                    ("vellumbra-host-" + std::string(info->test_suite_name()) + "-" + info->name());
+                    ("vellumbra-host-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                     std::to_string(getpid()));
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
     }
