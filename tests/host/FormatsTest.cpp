@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "host/AudioFileReader.h"
@@ -102,12 +103,7 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
     ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "1"}).status, 0);
     // Single-precision samples in and out: what AAX hands over in single
     // precision is then the same as what the others compute in double.
-    {
-        const auto in = Samples(PathFor("in.wav"));
-        std::vector<const double*> pointers = {in[0].data(), in[1].data()};
-        AudioFileWriter(PathFor("in-float.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT)
-            .Write(pointers.data(), static_cast<int64_t>(in[0].size()));
-    }
+    WriteAudio(PathFor("in-float.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, Samples(PathFor("in.wav")));
     // The same settings for all three: VST2 and AAX know their parameters
     // only by normalised values, so they come as a state.
     ASSERT_EQ(RunWith(kForms[0], {"--set", "Input Gain=6", "--set", "Oversampling=2X", "save-state",
@@ -128,6 +124,28 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
     ASSERT_EQ(outputs[0][0].size(), 48000u);
     EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
     EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormatsTest, EachFormSavesAndReadsTheBareDocument)
+{
+    ASSERT_EQ(RunWith(kForms[0], {"--set", "Input Gain=4.5", "save-state", PathFor("set.bin")}).status, 0);
+    const nlohmann::json expected = DocumentOf(ReadStateFile(PathFor("set.bin")));
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        const std::string json = PathFor(std::string(form.name) + ".json");
+        ASSERT_EQ(RunWith(form, {"--load-state", PathFor("set.bin"), "save-state", json}).status, 0);
+        nlohmann::json document = nlohmann::json::parse(std::ifstream(json));
+        EXPECT_EQ(document["bypass"], false);
+        document.erase("bypass");
+        EXPECT_EQ(document, expected);
+        ASSERT_EQ(RunWith(form, {"--load-state", json, "save-state", PathFor("again.bin")}).status, 0);
+        EXPECT_EQ(DocumentOf(ReadStateFile(PathFor("again.bin"))), expected);
+    }
 }
 
 } // namespace
