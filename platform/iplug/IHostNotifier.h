@@ -13,6 +13,9 @@ public:
     virtual void ParamChangedByPlugin(int paramIdx, double normalized) = 0;
     // The processing latency is (again) this many samples.
     virtual void LatencyChanged(int samples) = 0;
+    // The page began or ended a gesture on a parameter (main thread).
+    virtual void BeginParamEditByPlugin(int /*paramIdx*/) {}
+    virtual void EndParamEditByPlugin(int /*paramIdx*/) {}
 };
 
 } // namespace iplug

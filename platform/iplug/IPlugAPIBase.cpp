@@ -5,7 +5,11 @@
 namespace iplug {
 
 IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const Config& config)
-    : IPluginBase(config), instanceInfo(info), idleTimer(kIdleInterval, [this] { RunIdleTick(); })
+    : IPluginBase(config), WebViewEditorDelegate(static_cast<IPluginBase&>(*this)), instanceInfo(info),
+      idleTimer(kIdleInterval, [this] {
+          DeliverQueuedEditorTraffic();
+          RunIdleTick();
+      })
 {
 }
 
@@ -38,6 +42,35 @@ void IPlugAPIBase::SendParamValueToEditor(int paramIdx, double value, bool norma
         return;
     const double n = normalized ? value : GetParam(paramIdx)->ToNormalized(value);
     EvaluateJavaScript(FormatScriptCall("SPVFD", paramIdx, n));
+}
+
+void IPlugAPIBase::SendAllParamValuesToEditor()
+{
+    for (int i = 0; i < NParams(); ++i)
+        SendParamValueToEditor(i, GetParam(i)->GetNormalized(), true);
+}
+
+void IPlugAPIBase::SetParameterFromEditor(int paramIdx, double normalized)
+{
+    SetParamNormalizedAndNotify(paramIdx, normalized);
+    UpdateEditorForParam(paramIdx, kSourceEditor);
+}
+
+void IPlugAPIBase::BeginParamEditFromEditor(int paramIdx)
+{
+    if (IHostNotifier* notifier = GetHostNotifier())
+        notifier->BeginParamEditByPlugin(paramIdx);
+}
+
+void IPlugAPIBase::EndParamEditFromEditor(int paramIdx)
+{
+    if (IHostNotifier* notifier = GetHostNotifier())
+        notifier->EndParamEditByPlugin(paramIdx);
+}
+
+void IPlugAPIBase::SendQueuedParamValueToEditor(int paramIdx)
+{
+    SendParamValueToEditor(paramIdx, GetParam(paramIdx)->GetNormalized(), true);
 }
 
 } // namespace iplug

@@ -15,7 +15,8 @@ namespace iplug {
 
 // The parameter and editor side of a plug-in as the framework drives it:
 // parameter hooks, changes the plug-in makes itself, values sent to the page,
-// and the idle timer that calls RunIdleTick on the main thread.
+// and the idle timer that, on the main thread, delivers the editor's queued
+// traffic and then calls RunIdleTick.
 class IPlugAPIBase : public IPluginBase, public WebViewEditorDelegate
 {
 public:
@@ -47,12 +48,21 @@ public:
     // Sends "SPVFD(index, normalised value)" to the page; a plain value is
     // normalised first. Nothing happens while no page is loaded. Main thread.
     void SendParamValueToEditor(int paramIdx, double value, bool normalized);
+    // Every parameter's current value through SendParamValueToEditor.
+    void SendAllParamValuesToEditor();
 
     // The format layer connects its host before it drives the instance.
     void SetHostNotifier(IHostNotifier* notifier) { hostNotifier.store(notifier); }
 
 protected:
     IHostNotifier* GetHostNotifier() const { return hostNotifier.load(); }
+
+    // The page's parameter messages: an edit (then the editor hook), and the
+    // host's edit gestures.
+    void SetParameterFromEditor(int paramIdx, double normalized) override;
+    void BeginParamEditFromEditor(int paramIdx) override;
+    void EndParamEditFromEditor(int paramIdx) override;
+    void SendQueuedParamValueToEditor(int paramIdx) override;
 
 private:
     const InstanceInfo instanceInfo;

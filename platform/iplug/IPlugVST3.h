@@ -55,6 +55,8 @@ public:
     vst3::ParamValue plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
     vst3::ParamValue getParamNormalized(vst3::ParamID id) override;
     vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    // "editor": the web-view editor's view, when the plug-in has an editor.
+    vst3::IPlugView* createView(vst3::FIDString name) override;
 
 protected:
     ~IPlugVST3() override;
@@ -64,6 +66,8 @@ private:
     // idle timer passes them on: the host's handler is a main-thread object.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
+    void BeginParamEditByPlugin(int paramIdx) override;
+    void EndParamEditByPlugin(int paramIdx) override;
     void PassNotedChangesToHost();
 
     // Null for the bypass and for unknown ids.

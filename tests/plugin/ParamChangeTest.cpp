@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
@@ -81,11 +82,14 @@ TEST(GainCompensation, AutomationOnTheAudioThreadReachesThePageFromTheMainThread
 
     EXPECT_DOUBLE_EQ(Value(t, kOutputGain), -12.0);
     EXPECT_TRUE(page.scripts.empty());
+    // The idle tick also sends the four meters; only the value matters here.
     iplug::MainLoop::Get().Advance(50ms);
-    EXPECT_THAT(page.scripts, ElementsAre("SPVFD(11, 0.300000)"));
+    EXPECT_EQ(page.scripts.front(), "SPVFD(11, 0.300000)");
     EXPECT_EQ(page.threads[0], std::this_thread::get_id());
     iplug::MainLoop::Get().Advance(50ms);
-    EXPECT_EQ(page.scripts.size(), 1u);
+    EXPECT_EQ(std::count_if(page.scripts.begin(), page.scripts.end(),
+                            [](const std::string& s) { return s.starts_with("SPVFD"); }),
+              1);
     t.plugin->DetachPage();
 }
 
