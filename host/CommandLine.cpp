@@ -81,6 +81,14 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
         {
             options.stateToLoad = value();
         }
+        else if (argument == "--save-state")
+        {
+            options.stateToSave = value();
+        }
+        else if (argument == "--page")
+        {
+            options.pagePath = value();
+        }
         else if (argument == "--block")
         {
             options.blockSize = ParseWhole(argument, value(), 1, kMaxBlockSize);
@@ -146,6 +154,21 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
         options.command = HostOptions::Command::kGenerate;
         options.outputPath = positional[1];
     }
+    else if (command == "edit")
+    {
+        if (positional.size() > 2)
+            throw UsageError("'edit' takes at most one file name");
+        options.command = HostOptions::Command::kEdit;
+        if (positional.size() == 2)
+            options.inputPath = positional[1];
+    }
+    else if (command == "bridge")
+    {
+        ExpectArgumentCount(command, positional, 0);
+        if (options.pagePath.empty())
+            throw UsageError("'bridge' needs --page <file>");
+        options.command = HostOptions::Command::kBridge;
+    }
     else
     {
         throw UsageError("unknown command '" + command + "'");
@@ -164,12 +187,20 @@ commands:
   save-state <file>        write the plug-in's state, after --load-state and --set
   generate <output>        write a demo signal (a short phrase of plucked chords, bass and a
                            noise burst); needs no plug-in
+  edit [input]             open the plug-in's editor in a window while the input (default: the
+                           demo signal) plays through it in a loop, silently, at real-time pace
+  bridge --page <file>     the editor with the page shown elsewhere: writes the page to <file>,
+                           then prints every script the plug-in runs in the page as one line and
+                           takes page messages and commands on standard input, one per line:
+                           a JSON message, loaded, close, values, state, set <index> <normalized>
 
 options:
   --module <path>          the plug-in module (default: Vellumbra.so next to this program)
   --set <name>=<value>     set a parameter by its name to a number in its unit or to one of its
                            value texts, e.g. --set "Tape Type=Type II (Chrome)"; repeatable
   --load-state <file>      load a state written by save-state (or a host) before the settings
+  --save-state <file>      edit: write the plug-in's state when the window closes
+  --page <file>            bridge: where to write the editor's page
   --block <frames>         block size for rendering, 1 to 8192 (default 512)
   --tail <seconds>         render this long after the input ends (default: the plug-in's tail)
   --progress, --no-progress

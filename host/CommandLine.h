@@ -14,7 +14,9 @@ struct HostOptions
         kInfo,
         kRender,
         kSaveState,
-        kGenerate
+        kGenerate,
+        kEdit,
+        kBridge
     };
     enum class Progress
     {
@@ -24,11 +26,13 @@ struct HostOptions
     };
 
     Command command = Command::kHelp;
-    std::string inputPath;                                              // render
+    std::string inputPath;                                              // render, edit
     std::string outputPath;                                             // render, save-state, generate
     std::string modulePath;                                             // empty: the module next to the host
     std::vector<std::pair<std::string, std::string>> parameterSettings; // name, value
     std::string stateToLoad;
+    std::string stateToSave; // edit: written when the window closes
+    std::string pagePath;    // bridge: where the decoded page goes
     int blockSize = 512;
     std::optional<double> tailSeconds;
     Progress progress = Progress::kAuto;

@@ -8,8 +8,10 @@
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
+#include "host/BridgeCommand.h"
 #include "host/CommandLine.h"
 #include "host/DemoSignal.h"
+#include "host/EditCommand.h"
 #include "host/HostError.h"
 #include "host/HostedPlugin.h"
 #include "host/OfflineRenderer.h"
@@ -152,6 +154,12 @@ int Run(const HostOptions& options, std::ostream& out)
         plugin.StopProcessing();
         WriteStateFile(options.outputPath, plugin.SaveState());
         out << "wrote " << options.outputPath << "\n";
+        break;
+    case HostOptions::Command::kEdit:
+        RunEditCommand(options, plugin, out);
+        break;
+    case HostOptions::Command::kBridge:
+        RunBridgeCommand(options, plugin, out);
         break;
     default:
         break;

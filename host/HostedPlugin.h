@@ -69,6 +69,7 @@ public:
     vst3::uint32 Latency() const { return processor->getLatencySamples(); }
     vst3::uint32 Tail() const { return processor->getTailSamples(); }
     vst3::IAudioProcessor& Processor() const { return *processor.get(); }
+    vst3::IEditController& Controller() const { return *controller.get(); }
 
     std::vector<vst3::uint8> SaveState() const;
     // Throws HostError when the plug-in does not take the bytes as its state.

@@ -32,7 +32,7 @@ class IPlugView;
 class IPlugFrame : public FUnknown
 {
 public:
-    static constexpr TUID iid = MakeClassId(0x5642A8E0, 0x2B3F4C61, 0x8E0D13F7, 0x00000081);
+    static constexpr TUID iid = MakeClassId(0x5642A8E0, 0x2B3F4C61, 0x8E0D13F7, 0x000000A1);
 
     virtual tresult resizeView(IPlugView* view, ViewRect* newSize) = 0;
 
@@ -45,7 +45,7 @@ protected:
 class IPlugView : public FUnknown
 {
 public:
-    static constexpr TUID iid = MakeClassId(0x5642A8E0, 0x2B3F4C61, 0x8E0D13F7, 0x00000080);
+    static constexpr TUID iid = MakeClassId(0x5642A8E0, 0x2B3F4C61, 0x8E0D13F7, 0x000000A0);
 
     virtual tresult isPlatformTypeSupported(FIDString type) = 0;
     // The host's window, of the given kind, now holds the view.
