@@ -18,6 +18,17 @@ void AppendFixed(std::string& text, double value)
     text.append(number, std::to_chars(number, number + sizeof number, value, std::chars_format::fixed, 6).ptr);
 }
 
+// The common end of SCMFD and SAMFD: msgTag, size, "base64").
+void AppendPayload(std::string& text, int msgTag, std::string_view base64)
+{
+    AppendInteger(text, msgTag);
+    text += ", ";
+    AppendInteger(text, static_cast<long long>(base64.size()) + 1);
+    text += ", \"";
+    text += base64;
+    text += "\")";
+}
+
 const char* TypeName(IParam::EParamType type)
 {
     switch (type)
@@ -60,24 +71,14 @@ std::string FormatControlMessageScript(int ctrlTag, int msgTag, std::string_view
     std::string text = "SCMFD(";
     AppendInteger(text, ctrlTag);
     text += ", ";
-    AppendInteger(text, msgTag);
-    text += ", ";
-    AppendInteger(text, static_cast<long long>(base64.size()) + 1);
-    text += ", \"";
-    text += base64;
-    text += "\")";
+    AppendPayload(text, msgTag, base64);
     return text;
 }
 
 std::string FormatArbitraryMessageScript(int msgTag, std::string_view base64)
 {
     std::string text = "SAMFD(";
-    AppendInteger(text, msgTag);
-    text += ", ";
-    AppendInteger(text, static_cast<long long>(base64.size()) + 1);
-    text += ", \"";
-    text += base64;
-    text += "\")";
+    AppendPayload(text, msgTag, base64);
     return text;
 }
 
