@@ -1,5 +1,6 @@
 #include "host/BridgeCommand.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
@@ -14,6 +15,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "host/AudioThread.h"
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
 #include "host/RealTimePlayer.h"
@@ -21,7 +23,7 @@
 namespace {
 
 constexpr unsigned kBridgeDpi = 96;
-constexpr auto kLongestWait = std::chrono::milliseconds(10);
+constexpr auto kLongestWait = std::chrono::milliseconds(50);
 
 // The web view of the bridge: the page goes to a file, scripts to the
 // printer, and the lines from outside play the page's part.
@@ -114,6 +116,15 @@ private:
     std::thread thread;
 };
 
+// How long the main thread may wait for input before a timer is due.
+std::chrono::milliseconds WaitForTimers(const RunLoop& loop)
+{
+    const auto untilDue = loop.TimeUntilNextDue();
+    if (!untilDue)
+        return kLongestWait;
+    return std::chrono::ceil<std::chrono::milliseconds>(*untilDue);
+}
+
 // The state document: the text behind the state's 32-bit length.
 std::string StateDocument(const HostedPlugin& plugin)
 {
@@ -152,12 +163,13 @@ bool ParseSet(const std::string& line, vst3::ParamID& id, double& value)
 
 } // namespace
 
-void RunBridge(const HostOptions& options, HostedPlugin& plugin, std::istream& in,
+void RunBridge(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::istream& in,
                const std::function<void(const std::string&)>& printLine, std::ostream& err)
 {
     LoopSignal signal = LoadLoopSignal(options.inputPath);
     const int channels = static_cast<int>(signal.channels.size());
     plugin.StartProcessing(signal.sampleRate, channels, options.blockSize);
+    RunOnAudioThread(loop, [&plugin] { plugin.DeliverPendingChanges(); });
     RealTimePlayer player(plugin.Processor(), std::move(signal), options.blockSize);
 
     BridgeWebView window(options.pagePath, printLine, err);
@@ -166,8 +178,9 @@ void RunBridge(const HostOptions& options, HostedPlugin& plugin, std::istream& i
 
     LineReader reader(in);
     std::deque<std::string> lines;
-    while (reader.Take(lines, kLongestWait))
+    while (reader.Take(lines, std::min(kLongestWait, WaitForTimers(loop))))
     {
+        loop.FireDueTimers();
         for (const std::string& line : lines)
         {
             vst3::ParamID id = 0;
@@ -191,15 +204,16 @@ void RunBridge(const HostOptions& options, HostedPlugin& plugin, std::istream& i
                 err << "vellumbra-host: bridge: unknown line '" << line << "'\n";
         }
         lines.clear();
+        loop.FireDueTimers();
     }
     editor.Close();
 }
 
-void RunBridgeCommand(const HostOptions& options, HostedPlugin& plugin, std::ostream& out)
+void RunBridgeCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out)
 {
     if (&out != &std::cout)
     {
-        RunBridge(options, plugin, std::cin, [&out](const std::string& line) { out << line << '\n' << std::flush; },
+        RunBridge(options, loop, plugin, std::cin, [&out](const std::string& line) { out << line << '\n' << std::flush; },
                   std::cerr);
         return;
     }
@@ -222,7 +236,7 @@ void RunBridgeCommand(const HostOptions& options, HostedPlugin& plugin, std::ost
     };
     try
     {
-        RunBridge(options, plugin, std::cin, print, std::cerr);
+        RunBridge(options, loop, plugin, std::cin, print, std::cerr);
     }
     catch (...)
     {

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "host/AudioThread.h"
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
 #include "host/RealTimePlayer.h"
@@ -9,6 +10,15 @@
 #include "platform/webview/gtk/GtkWebView.h"
 
 namespace {
+
+// How often the window's loop looks for due timers of the run loop.
+constexpr guint kTimerCheckMs = 5;
+
+gboolean FireDueTimers(gpointer loop)
+{
+    static_cast<RunLoop*>(loop)->FireDueTimers();
+    return G_SOURCE_CONTINUE;
+}
 
 // The editor's window: the view follows the window's size, and closing the
 // window removes the view and ends the loop.
@@ -41,7 +51,7 @@ struct EditorWindow
 
 } // namespace
 
-void RunEditCommand(const HostOptions& options, HostedPlugin& plugin, std::ostream& out)
+void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out)
 {
     if (!gtk_init_check(nullptr, nullptr))
     {
@@ -51,6 +61,7 @@ void RunEditCommand(const HostOptions& options, HostedPlugin& plugin, std::ostre
     LoopSignal signal = LoadLoopSignal(options.inputPath);
     const int channels = static_cast<int>(signal.channels.size());
     plugin.StartProcessing(signal.sampleRate, channels, options.blockSize);
+    RunOnAudioThread(loop, [&plugin] { plugin.DeliverPendingChanges(); });
     RealTimePlayer player(plugin.Processor(), std::move(signal), options.blockSize);
 
     EditorWindow state;
@@ -68,7 +79,9 @@ void RunEditCommand(const HostOptions& options, HostedPlugin& plugin, std::ostre
         g_signal_connect(state.window, "delete-event", G_CALLBACK(&EditorWindow::CloseRequested), &state);
         editor.Open(parent);
         gtk_widget_show_all(state.window);
+        const guint timers = g_timeout_add(kTimerCheckMs, &FireDueTimers, &loop);
         gtk_main();
+        g_source_remove(timers);
         editor.Close();
         g_signal_handlers_disconnect_by_data(state.window, &state);
     }

@@ -10,6 +10,7 @@
 #include "platform/iplug/IByteChunk.h"
 #include "platform/iplug/IPlugVST3View.h"
 #include "platform/vst3/IHostApplication.h"
+#include "platform/vst3/IRunLoop.h"
 #include "platform/vst3/Utf16.h"
 
 namespace iplug {
@@ -56,6 +57,7 @@ IPlugVST3::IPlugVST3(std::unique_ptr<Plugin> ownedPlugin)
 
 IPlugVST3::~IPlugVST3()
 {
+    RunTimersOn(nullptr);
     plugin->SetHostNotifier(nullptr);
 }
 
@@ -69,8 +71,21 @@ vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
         if (host->getName(name) == vst3::kResultOk)
             hostName = vst3::String128ToUtf8(name);
     }
+    RunTimersOn(vst3::IPtr<vst3::IRunLoop>::Query(context).get());
     plugin->Initialise(hostName);
     return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::terminate()
+{
+    RunTimersOn(nullptr);
+    return SingleComponentEffect::terminate();
+}
+
+void IPlugVST3::RunTimersOn(vst3::IRunLoop* loop)
+{
+    plugin->GetIdleTimer().RunOn(loop);
+    hostCallTimer.RunOn(loop);
 }
 
 vst3::tresult IPlugVST3::setActive(vst3::TBool state)

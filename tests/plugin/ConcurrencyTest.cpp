@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/iplug/MainLoop.h"
 #include "tests/plugin/PluginTestHost.h"
 
 namespace {
@@ -53,7 +52,7 @@ TEST(Concurrency, MainThreadEditsWhileAudioRuns)
         t.Edit(kTapeType, edit % 3);
         t.Edit(kHighShelfGain, -15 + edit % 31);
         t.Edit(kMixerEnabled, edit % 5 != 0);
-        iplug::MainLoop::Get().Advance(50ms);
+        t.plugin->GetIdleTimer().onTimer();
         ++edit;
         std::this_thread::sleep_for(100us);
     }
@@ -98,12 +97,14 @@ TEST(Concurrency, LinkSyncOnTheMainThreadWhileAutomationRunsOnTheAudioThread)
     {
         b.plugin->ReceivePageMessage(edit % 2 ? R"({"msg":"SPVFUI","paramIdx":9,"value":1})"
                                               : R"({"msg":"SPVFUI","paramIdx":9,"value":0})");
-        iplug::MainLoop::Get().Advance(50ms);
+        a.plugin->GetIdleTimer().onTimer();
+        b.plugin->GetIdleTimer().onTimer();
         ++edit;
         std::this_thread::sleep_for(100us);
     }
     audio.join();
-    iplug::MainLoop::Get().Advance(50ms);
+    a.plugin->GetIdleTimer().onTimer();
+    b.plugin->GetIdleTimer().onTimer();
     a.plugin->DetachPage();
     b.plugin->DetachPage();
     // The last automated values have reached the other instance.

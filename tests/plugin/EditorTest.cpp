@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,7 +19,6 @@
 namespace {
 
 using namespace plugin_test;
-using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::SizeIs;
 
@@ -228,14 +226,14 @@ TEST(EditorMeters, EveryTickSendsTheFourLevelsWithTheFloor)
     t.Process(Silence(512));
     RecordingPage page;
     t.plugin->AttachPage(&page);
-    iplug::MainLoop::Get().Advance(50ms);
+    t.plugin->GetIdleTimer().onTimer();
     EXPECT_THAT(page.scripts, ElementsAre("SCVFD(0, -120.000000)", "SCVFD(1, -120.000000)",
                                           "SCVFD(2, -120.000000)", "SCVFD(3, -120.000000)"));
     EXPECT_EQ(iplug::FormatScriptCall("SCVFD", 3, -3.5), "SCVFD(3, -3.500000)");
 
     page.scripts.clear();
     t.Process(TestSignal(4800));
-    iplug::MainLoop::Get().Advance(50ms);
+    t.plugin->GetIdleTimer().onTimer();
     ASSERT_THAT(page.scripts, SizeIs(4));
     for (int tag = 0; tag < 4; ++tag)
     {
@@ -255,7 +253,7 @@ TEST(EditorQueue, QueuedTrafficReachesThePageBeforeTheIdleTick)
     t.plugin->QueueParamValueForEditor(16); // no such parameter
     t.plugin->QueueMidiMessageForEditor({0, 0x90, 60, 100});
     EXPECT_TRUE(page.scripts.empty());
-    iplug::MainLoop::Get().Advance(50ms);
+    t.plugin->GetIdleTimer().onTimer();
     ASSERT_THAT(page.scripts, SizeIs(6));
     EXPECT_EQ(page.scripts[0], "SPVFD(6, 0.500000)");
     EXPECT_EQ(page.scripts[1], "SMMFD(144, 60, 100)");

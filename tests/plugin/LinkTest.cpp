@@ -1,17 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 
-#include "platform/iplug/MainLoop.h"
 #include "plugin/LinkedParamValues.h"
 #include "tests/plugin/PluginTestHost.h"
 
 namespace {
 
 using namespace plugin_test;
-using namespace std::chrono_literals;
 using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Pair;
@@ -21,9 +18,11 @@ double Value(TestInstance& t, int paramIdx)
     return t.plugin->GetParam(paramIdx)->Value();
 }
 
-void Tick()
+// One idle tick of each instance, in the order given (the order in which
+// a host's loop calls the timers of instances made one after the other).
+template <typename... Instances> void Tick(Instances&... instances)
 {
-    iplug::MainLoop::Get().Advance(50ms);
+    (instances.plugin->GetIdleTimer().onTimer(), ...);
 }
 
 TEST(Link, FirstInstanceWithLinkOffSendsOnlyTheMeters)
@@ -31,7 +30,7 @@ TEST(Link, FirstInstanceWithLinkOffSendsOnlyTheMeters)
     TestInstance a;
     RecordingPage page;
     a.plugin->AttachPage(&page);
-    Tick();
+    Tick(a);
     ASSERT_EQ(page.scripts.size(), 4u);
     for (const std::string& script : page.scripts)
         EXPECT_TRUE(script.starts_with("SCVFD(")) << script;
@@ -46,12 +45,12 @@ TEST(Link, SwitchingLinkOnInOneInstanceMakesTheOthersFollow)
     a.plugin->AttachPage(&pageA);
     a.Edit(kTapeType, 2.0);
     a.Edit(kInputGain, 6.0);
-    Tick();
+    Tick(a, b);
     EXPECT_DOUBLE_EQ(Value(b, kTapeType), 0.0); // link off: nothing follows
 
     b.Edit(kLink, 1.0);
     pageA.scripts.clear();
-    Tick(); // a switches its link on, then b adopts a's tape type
+    Tick(a, b); // a switches its link on, then b adopts a's tape type
     EXPECT_DOUBLE_EQ(Value(a, kLink), 1.0);
     EXPECT_THAT(a.host.Params(), Contains(Pair(kLink, 1.0)));
     EXPECT_EQ(pageA.scripts.front(), "SPVFD(15, 1.000000)");
@@ -63,7 +62,7 @@ TEST(Link, SwitchingLinkOnInOneInstanceMakesTheOthersFollow)
     // While linked, a change in either reaches the other within a tick.
     b.Edit(kTapeSpeed, 1.0);
     pageA.scripts.clear();
-    Tick();
+    Tick(a, b);
     EXPECT_DOUBLE_EQ(Value(a, kTapeSpeed), 1.0);
     EXPECT_EQ(pageA.scripts.front(), "SPVFD(9, 1.000000)");
     EXPECT_DOUBLE_EQ(Value(a, kInputGain), 6.0);
@@ -76,14 +75,14 @@ TEST(Link, ANewInstanceStopsTheLinkUntilItIsSwitchedOnAgain)
     TestInstance b;
     a.Edit(kLink, 1.0);
     a.Edit(kTapeHiss, 0.0);
-    Tick();
+    Tick(a, b);
     ASSERT_DOUBLE_EQ(Value(b, kLink), 1.0);
     ASSERT_DOUBLE_EQ(Value(b, kTapeHiss), 0.0);
 
     TestInstance c; // writes its defaults, Link 0 among them
     EXPECT_DOUBLE_EQ(LinkedParamValues[kLink].load(), 0.0);
     a.Edit(kTapeType, 1.0);
-    Tick();
+    Tick(a, b, c);
     EXPECT_DOUBLE_EQ(Value(b, kTapeType), 0.0);
     EXPECT_DOUBLE_EQ(Value(a, kLink), 1.0); // both still show Link on
     EXPECT_DOUBLE_EQ(Value(b, kLink), 1.0);
@@ -91,7 +90,7 @@ TEST(Link, ANewInstanceStopsTheLinkUntilItIsSwitchedOnAgain)
 
     a.Edit(kLink, 0.0);
     a.Edit(kLink, 1.0);
-    Tick();
+    Tick(a, b, c);
     for (TestInstance* t : {&a, &b, &c})
     {
         EXPECT_DOUBLE_EQ(Value(*t, kLink), 1.0);
@@ -112,7 +111,7 @@ TEST(Link, AdoptedGainCompensationAndOversamplingRunTheirFollowOnChanges)
     a.Edit(kOversampling, 1.0); // 2x
     a.Edit(kLink, 1.0);
     a.Edit(kGainCompensation, 1.0);
-    Tick();
+    Tick(a, b);
     EXPECT_DOUBLE_EQ(Value(b, kGainCompensation), 1.0);
     EXPECT_DOUBLE_EQ(Value(b, kOutputGain), -6.0);
     EXPECT_DOUBLE_EQ(Value(b, kOversampling), 1.0);
@@ -126,8 +125,8 @@ TEST(Link, ASingleLinkedInstanceChangesNothing)
     const size_t notified = a.host.Params().size();
     RecordingPage page;
     a.plugin->AttachPage(&page);
-    Tick();
-    Tick();
+    Tick(a);
+    Tick(a);
     EXPECT_EQ(a.host.Params().size(), notified);
     EXPECT_EQ(page.scripts.size(), 8u); // the meters only
     a.plugin->DetachPage();

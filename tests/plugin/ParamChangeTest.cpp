@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -7,14 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "dsp/Decibels.h"
-#include "platform/iplug/MainLoop.h"
 #include "plugin/LinkedParamValues.h"
 #include "tests/plugin/PluginTestHost.h"
 
 namespace {
 
 using namespace plugin_test;
-using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -83,10 +80,10 @@ TEST(GainCompensation, AutomationOnTheAudioThreadReachesThePageFromTheMainThread
     EXPECT_DOUBLE_EQ(Value(t, kOutputGain), -12.0);
     EXPECT_TRUE(page.scripts.empty());
     // The idle tick also sends the four meters; only the value matters here.
-    iplug::MainLoop::Get().Advance(50ms);
+    t.plugin->GetIdleTimer().onTimer();
     EXPECT_EQ(page.scripts.front(), "SPVFD(11, 0.300000)");
     EXPECT_EQ(page.threads[0], std::this_thread::get_id());
-    iplug::MainLoop::Get().Advance(50ms);
+    t.plugin->GetIdleTimer().onTimer();
     EXPECT_EQ(std::count_if(page.scripts.begin(), page.scripts.end(),
                             [](const std::string& s) { return s.starts_with("SPVFD"); }),
               1);
