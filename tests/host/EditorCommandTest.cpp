@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -88,6 +89,24 @@ TEST_F(EditorCommands, BridgeWritesThePageAndSpeaksTheProtocolLineByLine)
     EXPECT_TRUE(lines[36].starts_with("// state {\"params\":[{\"name\":\"Mixer Enabled\",\"value\":1.0}")) << lines[36];
     // What the plug-in itself writes stays off the page's lines.
     EXPECT_THAT(Err(), HasSubstr("json: {\"a\":1}"));
+}
+
+TEST_F(EditorCommands, BridgeRunsTheIdleTimerInRealTime)
+{
+    const std::string command = std::string("(echo loaded; sleep 1; echo close; sleep 0.3) | ") + VELLUMBRA_HOST_PATH +
+                                " --module " + VELLUMBRA_MODULE_PATH + " bridge --page " + PathFor("page.html") +
+                                " >" + PathFor("out.txt") + " 2>" + PathFor("err.txt");
+    ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << Err();
+    const std::vector<std::string> lines = Out();
+    // About twenty ticks of four meters each, none after the editor closed.
+    const auto meters = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("SCVFD(");
+    });
+    EXPECT_GE(meters, 4 * 10);
+    EXPECT_LE(meters, 4 * 30);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_TRUE(lines.back().starts_with("SCVFD(3, ")) << lines.back();
+    EXPECT_EQ(WithoutMeters(lines).size(), 33u);
 }
 
 TEST_F(EditorCommands, BridgeNeedsAPageAndNamesLinesItDoesNotKnow)
