@@ -3,8 +3,9 @@
 namespace iplug {
 
 // What the format layer tells its host when the plug-in changes something on
-// its own. Both may be called on the audio thread (automation that changes
-// another parameter or the latency), so an implementation must not block.
+// its own. The first two may be called on the audio thread (automation that
+// changes another parameter or the latency), so an implementation must not
+// block.
 class IHostNotifier
 {
 public:
