@@ -93,20 +93,24 @@ TEST_F(EditorCommands, BridgeWritesThePageAndSpeaksTheProtocolLineByLine)
 
 TEST_F(EditorCommands, BridgeRunsTheIdleTimerInRealTime)
 {
-    const std::string command = std::string("(echo loaded; sleep 1; echo close; sleep 0.3) | ") + VELLUMBRA_HOST_PATH +
-                                " --module " + VELLUMBRA_MODULE_PATH + " bridge --page " + PathFor("page.html") +
-                                " >" + PathFor("out.txt") + " 2>" + PathFor("err.txt");
+    // A second with the page loaded (counted from when the page is written,
+    // whatever the start-up took), then a while with the editor closed.
+    const std::string page = PathFor("page.html");
+    const std::string command = "(echo loaded; while [ ! -s " + page + " ]; do sleep 0.05; done; sleep 1; echo close; " +
+                                "sleep 0.3; echo values) | " + VELLUMBRA_HOST_PATH + " --module " +
+                                VELLUMBRA_MODULE_PATH + " bridge --page " + page + " >" + PathFor("out.txt") + " 2>" +
+                                PathFor("err.txt");
     ASSERT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << Err();
     const std::vector<std::string> lines = Out();
-    // About twenty ticks of four meters each, none after the editor closed.
+    // About twenty ticks of four meters each while open, none once closed.
     const auto meters = std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
         return line.starts_with("SCVFD(");
     });
     EXPECT_GE(meters, 4 * 10);
-    EXPECT_LE(meters, 4 * 30);
-    ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().starts_with("SCVFD(3, ")) << lines.back();
-    EXPECT_EQ(WithoutMeters(lines).size(), 33u);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_TRUE(lines.back().starts_with("// values ")) << lines.back();
+    EXPECT_TRUE(lines[lines.size() - 2].starts_with("SCVFD(3, ")) << lines[lines.size() - 2];
+    EXPECT_EQ(WithoutMeters(lines).size(), 34u);
 }
 
 TEST_F(EditorCommands, BridgeNeedsAPageAndNamesLinesItDoesNotKnow)

@@ -169,6 +169,7 @@ TEST(EditorStartUp, ParameterDescriptionsAsThePageReadsThem)
             EXPECT_EQ(payload.size, c.size);
         }
     }
+    t.plugin->CloseEditor();
 }
 
 TEST(EditorValues, PlainAndNormalisedValuesReachThePageAsNormalisedTexts)

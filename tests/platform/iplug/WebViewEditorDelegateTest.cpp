@@ -101,6 +101,7 @@ TEST(WebViewEditor, ScriptTextsOfTheOtherCalls)
     plugin.SendArbitraryMessageToEditor(9, 0, nullptr);
     EXPECT_THAT(window.Last().scripts, ElementsAre("SAMFD(-2, 13, \"eyJhIjoxfQ==\")", "SCMFD(3, 5, 5, \"aGk=\")",
                                                    "SMMFD(128, 64, 0)", "SAMFD(9, 1, \"\")"));
+    plugin.CloseEditor();
 }
 
 } // namespace
