@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -15,6 +16,7 @@
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
 #include "host/PluginModule.h"
+#include "host/RunLoop.h"
 #include "platform/webview/gtk/GtkWebView.h"
 
 namespace {
@@ -82,19 +84,26 @@ private:
     webview::WebViewListener* listener = nullptr;
 };
 
-// Runs GTK's loop until done holds or the time is up.
-bool RunUntil(const std::function<bool()>& done, std::chrono::seconds longest = std::chrono::seconds(60))
+// Runs GTK's loop, which serves the host's run loop as the edit command's
+// window does, until done holds or the time is up.
+bool RunUntil(RunLoop& loop, const std::function<bool()>& done, std::chrono::seconds longest = std::chrono::seconds(60))
 {
     const auto end = std::chrono::steady_clock::now() + longest;
     while (!done() && std::chrono::steady_clock::now() < end)
     {
+        loop.FireDueTimers();
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(1000);
     }
     return done();
 }
 
-void SaveSnapshot(GtkWidget* window, const std::string& path)
+size_t Count(const std::vector<Json>& calls, const char* name)
+{
+    return static_cast<size_t>(std::count_if(calls.begin(), calls.end(), [name](const Json& c) { return c["call"] == name; }));
+}
+
+void SaveSnapshot(RunLoop& loop, GtkWidget* window, const std::string& path)
 {
     GtkWidget* view = gtk_bin_get_child(GTK_BIN(window));
     ASSERT_TRUE(WEBKIT_IS_WEB_VIEW(view));
@@ -113,7 +122,7 @@ void SaveSnapshot(GtkWidget* window, const std::string& path)
             *r->finished = true;
         },
         &result);
-    ASSERT_TRUE(RunUntil([&] { return finished; }));
+    ASSERT_TRUE(RunUntil(loop, [&] { return finished; }));
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
     cairo_surface_destroy(surface);
@@ -123,7 +132,8 @@ TEST(GtkEditor, StartUpSequenceReachesThePageAndItsMessagesComeBack)
 {
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
     PluginModule module(VELLUMBRA_MODULE_PATH);
-    HostedPlugin plugin(module.Factory());
+    RunLoop loop;
+    HostedPlugin plugin(module.Factory(), &loop);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
     {
@@ -132,8 +142,12 @@ TEST(GtkEditor, StartUpSequenceReachesThePageAndItsMessagesComeBack)
         editor.Open(parent);
         gtk_widget_show_all(window);
 
-        ASSERT_TRUE(RunUntil([&] { return parent.recorded.size() >= 33 && parent.valuesSentBack >= 17; }))
-            << parent.recorded.size() << " calls recorded, " << parent.valuesSentBack << " values sent back";
+        // The start-up sequence, the values sent back, and the meters of a
+        // few idle ticks.
+        ASSERT_TRUE(RunUntil(loop, [&] {
+            return parent.recorded.size() - Count(parent.recorded, "SCVFD") >= 33 && parent.valuesSentBack >= 17 &&
+                   Count(parent.recorded, "SCVFD") >= 12;
+        })) << parent.recorded.size() << " calls recorded, " << parent.valuesSentBack << " values sent back";
         ASSERT_TRUE(parent.loaded);
         std::vector<Json> calls;
         for (const Json& call : parent.recorded)
@@ -160,7 +174,16 @@ TEST(GtkEditor, StartUpSequenceReachesThePageAndItsMessagesComeBack)
         // The page's own edit reached the plug-in and the host's controller.
         EXPECT_EQ(plugin.CurrentNormalized(10), 1.0);
 
-        SaveSnapshot(window, VELLUMBRA_SCREENSHOT_PATH);
+        for (const Json& call : parent.recorded)
+        {
+            if (call["call"] == "SCVFD")
+            {
+                EXPECT_GE(call["args"][0], 0);
+                EXPECT_LE(call["args"][0], 3);
+                EXPECT_GE(call["args"][1], -120.0);
+            }
+        }
+        SaveSnapshot(loop, window, VELLUMBRA_SCREENSHOT_PATH);
         editor.Close();
     }
     gtk_widget_destroy(window);
