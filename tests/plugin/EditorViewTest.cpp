@@ -6,6 +6,7 @@
 
 #include "platform/vst3/IAudioProcessor.h"
 #include "platform/vst3/IComponent.h"
+#include "platform/vst3/IComponentHandler.h"
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IPlugView.h"
 #include "platform/vst3/IPtr.h"
@@ -36,6 +37,31 @@ public:
         return vst3::kResultOk;
     }
     std::vector<std::string> requests;
+};
+
+// The host's edit handler: records the edits it is told of.
+class RecordingHandler : public vst3::IComponentHandler
+{
+public:
+    vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
+    {
+        return vst3::QueryInterfaceOf<vst3::IComponentHandler>(this, iid, object);
+    }
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+    vst3::tresult beginEdit(vst3::ParamID id) override { return Note("begin " + std::to_string(id)); }
+    vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue value) override
+    {
+        return Note("perform " + std::to_string(id) + " " + std::to_string(value));
+    }
+    vst3::tresult endEdit(vst3::ParamID id) override { return Note("end " + std::to_string(id)); }
+    vst3::tresult restartComponent(vst3::int32) override { return vst3::kResultOk; }
+    vst3::tresult Note(const std::string& call)
+    {
+        calls.push_back(call);
+        return vst3::kResultOk;
+    }
+    std::vector<std::string> calls;
 };
 
 // One instance as a host holds it, with the frame it gives editor views.
@@ -122,6 +148,22 @@ TEST_F(EditorView, AttachingOpensTheEditorAndRemovingClosesIt)
         EXPECT_EQ(view->removed(), vst3::kResultFalse);
     }
     EXPECT_EQ(window.Made(), 2u);
+}
+
+TEST_F(EditorView, ThePagesGesturesAndEditsReachTheHost)
+{
+    RecordingHandler handler;
+    controller->setComponentHandler(&handler);
+    webview::RecordingWebViewFactory window;
+    auto view = MakeView();
+    ASSERT_EQ(view->attached(&window, "WebViewFactory"), vst3::kResultOk);
+    window.Last().FinishLoading();
+    window.Last().PostMessage(R"({"msg":"BPCFUI","paramIdx":7})");
+    window.Last().PostMessage(R"({"msg":"SPVFUI","paramIdx":7,"value":0.25})");
+    window.Last().PostMessage(R"({"msg":"EPCFUI","paramIdx":7})");
+    EXPECT_THAT(handler.calls, ElementsAre("begin 7", "begin 7", "perform 7 0.250000", "end 7", "end 7"));
+    view->removed();
+    controller->setComponentHandler(nullptr);
 }
 
 TEST_F(EditorView, AWindowThatGoesAwayClosesTheEditor)
