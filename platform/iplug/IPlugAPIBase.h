@@ -35,8 +35,9 @@ public:
     virtual void UpdateEditorForParam(int /*paramIdx*/, ParamChangeSource /*source*/) {}
     // Every kIdleInterval on the main thread, editor open or not.
     virtual void RunIdleTick() {}
-    // Calls RunIdleTick. It lives as long as the instance; the format layer
-    // registers it with the host's run loop once the host offers one.
+    // Delivers the editor's queued traffic, then calls RunIdleTick. It lives
+    // as long as the instance; the format layer registers it with the host's
+    // run loop once the host offers one.
     IdleTimer& GetIdleTimer() { return idleTimer; }
 
     // For every parameter in index order: the parameter hook, then the editor
