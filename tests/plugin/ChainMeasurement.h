@@ -22,8 +22,9 @@ using plugin_test::Block;
 using plugin_test::TestInstance;
 
 constexpr int kBlockSize = 512;
-// The desk channels draw their detunes from rand() after this seed.
-constexpr unsigned kRandSeed = 2027;
+// The desk channels draw their detunes from rand() after this seed (with
+// glibc, -0.08 on the left and +0.09 on the right, so a swap shows).
+constexpr unsigned kRandSeed = 2025;
 
 struct ParamEdit
 {

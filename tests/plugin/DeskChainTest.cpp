@@ -46,6 +46,7 @@ TEST(DeskChain, ResponseIsTheChannelTimesTheBandsTheGainControlsSet)
         {{.highShelfDb = -4.5, .peakDb = 3, .peakHz = 700, .lowShelfDb = 10}, 48000, 1, 2},
     };
     const auto [leftDetune, rightDetune] = DeskDetunes();
+    ASSERT_NE(leftDetune, rightDetune) << "the seed must tell the two desk channels apart";
     for (const DeskCase& d : cases)
     {
         SCOPED_TRACE(testing::Message() << "high shelf " << d.eq.highShelfDb << " dB, peak " << d.eq.peakDb

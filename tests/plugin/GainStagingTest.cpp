@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "tests/plugin/ChainClosedForms.h"
@@ -66,6 +68,33 @@ TEST(GainStaging, InputGainDrivesTheCurveAndOutputGainScalesTheResult)
                                     DbToFactor(d.outputDb) * OversamplerGain(d.oversampling, d.f, c);
             EXPECT_NEAR(FactorToDb(AmplitudeAt(output[c], d.f, kRate, kWindow)), FactorToDb(expected), 0.001)
                 << "channel " << c;
+        }
+    }
+}
+
+// Driven far into the curve, the saturator gives an almost square wave that
+// the limiter holds at its 0 dB ceiling; the trim after the limiter puts it
+// 6 dB down, and the nearly flat Type II high speed model keeps the level:
+// the RMS level lands just below -6 dB.
+TEST(GainStaging, HotInputLeavesTheTapeStageAtTheLimiterCeilingSixDecibelsDown)
+{
+    for (int oversampling : {0, 1, 2})
+    {
+        SCOPED_TRACE(testing::Message() << "oversampling " << oversampling);
+        auto t = MakeInstance(kRate, oversampling,
+                              {{kMixerEnabled, 0}, {kTapeHiss, 0}, {kTapeType, 1}, {kTapeSpeed, 1}});
+        const Block output = RunSignal(*t, kSettleFrames + kWindow, 2, Sine(10.0, 1000, kRate));
+        for (int c = 0; c < 2; ++c)
+        {
+            double sum = 0.0;
+            for (auto x = output[c].end() - kWindow; x != output[c].end(); ++x)
+                sum += *x * *x;
+            // Just under the ceiling: the flanks of the wave and its
+            // overshoot, which the limiter's true-peak reading takes in,
+            // keep the level a little below the plateau's.
+            const double levelDb = FactorToDb(std::sqrt(sum / kWindow));
+            EXPECT_LT(levelDb, -6.0) << "channel " << c;
+            EXPECT_GT(levelDb, -7.0) << "channel " << c;
         }
     }
 }
