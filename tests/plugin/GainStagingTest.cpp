@@ -99,6 +99,24 @@ TEST(GainStaging, HotInputLeavesTheTapeStageAtTheLimiterCeilingSixDecibelsDown)
     }
 }
 
+// After a hot burst the limiter's envelope falls 60 dB in its 50 ms release,
+// so within a few ms it is back below the ceiling and a quieter tone that
+// follows comes out as the curve alone shapes it.
+TEST(GainStaging, LimiterLetsGoWithinMillisecondsAfterABurst)
+{
+    constexpr double kF = 1000;
+    constexpr int kBurstFrames = 2400;
+    constexpr double kQuiet = 0.1;
+    auto t = MakeInstance(kRate, 0, {{kMixerEnabled, 0}, {kTapeHiss, 0}, {kTapeType, 1}, {kTapeSpeed, 1}});
+    const auto burstThenQuiet = [&](int k) { return (k < kBurstFrames ? 2.0 : kQuiet) * Sine(1.0, kF, kRate)(k); };
+    // From 10 to 20 ms after the burst: ten periods of the tone.
+    const Block output = RunSignal(*t, kBurstFrames + 960, 2, burstThenQuiet);
+    const double expected = SaturatorFundamental(kQuiet, kF, kRate) * DbToFactor(3.0) * DbToFactor(-6.0) *
+                            TapeModelMagnitude(1, true, kF, kRate);
+    for (int c = 0; c < 2; ++c)
+        EXPECT_NEAR(FactorToDb(AmplitudeAt(output[c], kF, kRate, 480)), FactorToDb(expected), 0.1) << "channel " << c;
+}
+
 struct RoutingCase
 {
     double routing;
