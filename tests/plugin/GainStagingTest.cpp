@@ -16,12 +16,13 @@ constexpr int kSettleFrames = 9600;
 
 // The fundamental of a sine of amplitude a at f through the tape stage, up to
 // the oversampler's filters: the saturator's erf at that level (with its
-// emphasis pair), the limiter's +3 dB, the -6 dB trim and the tape model.
-// Every level here keeps the limiter below its threshold.
-double TapeStageFundamental(double a, double f, double processingRate)
+// emphasis pair), the limiter's +3 dB, the -6 dB trim and the tape model
+// (Type I low speed unless given). Every level here keeps the limiter below
+// its threshold.
+double TapeStageFundamental(double a, double f, double processingRate, int tapeType = 0, bool highSpeed = false)
 {
     return SaturatorFundamental(a, f, processingRate) * DbToFactor(3.0) * DbToFactor(-6.0) *
-           TapeModelMagnitude(0, false, f, processingRate);
+           TapeModelMagnitude(tapeType, highSpeed, f, processingRate);
 }
 
 // The oversampler's own gain at f, measured with both sections off.
@@ -111,8 +112,7 @@ TEST(GainStaging, LimiterLetsGoWithinMillisecondsAfterABurst)
     const auto burstThenQuiet = [&](int k) { return (k < kBurstFrames ? 2.0 : kQuiet) * Sine(1.0, kF, kRate)(k); };
     // From 10 to 20 ms after the burst: ten periods of the tone.
     const Block output = RunSignal(*t, kBurstFrames + 960, 2, burstThenQuiet);
-    const double expected = SaturatorFundamental(kQuiet, kF, kRate) * DbToFactor(3.0) * DbToFactor(-6.0) *
-                            TapeModelMagnitude(1, true, kF, kRate);
+    const double expected = TapeStageFundamental(kQuiet, kF, kRate, 1, true);
     for (int c = 0; c < 2; ++c)
         EXPECT_NEAR(FactorToDb(AmplitudeAt(output[c], kF, kRate, 480)), FactorToDb(expected), 0.1) << "channel " << c;
 }
