@@ -23,7 +23,7 @@ constexpr double kFrequencies[] = {100, 1000, 5000, 12000};
 
 // Renders an impulse through a fresh instance of the built module, driven as
 // a host drives it: plain values turned into normalised ones by the
-// controller and delivered with the first block; the unit response per
+// controller and delivered before the first block; the unit response per
 // channel, with the reported latency taken off.
 Channels ModuleImpulseResponse(double rate, int channels, const std::vector<std::pair<int, double>>& plainValues)
 {
@@ -32,6 +32,7 @@ Channels ModuleImpulseResponse(double rate, int channels, const std::vector<std:
     for (const auto& [id, plain] : plainValues)
         plugin.SetParameter(static_cast<vst3::ParamID>(id), plugin.Normalized(static_cast<vst3::ParamID>(id), plain));
     plugin.StartProcessing(rate, channels, 512);
+    plugin.DeliverPendingChanges();
 
     const int frames = static_cast<int>(rate / 10);
     Channels input(static_cast<size_t>(channels), std::vector<double>(static_cast<size_t>(frames), 0.0));
