@@ -7,10 +7,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "host/HostApp.h"
 
-// A fresh folder per test, removed afterwards, and a way to run the host
+// A fresh folder per test and process, removed afterwards, and a way to run the host
 // in-process against the built module.
 class HostTestFiles : public ::testing::Test
 {
@@ -25,8 +26,10 @@ protected:
     HostTestFiles()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps builds whose tests run at the same time (a
+        // sanitizer build beside a release one) out of each other's files.
         directory = std::filesystem::temp_directory_path() /
-                    ("vellumbra-host-" + std::string(info->test_suite_name()) + "-" + info->name());
+                    ("vellumbra-host-" + std::to_string(getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
     }
