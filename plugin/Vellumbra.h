@@ -42,7 +42,14 @@ public:
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     void ResetDsp() override;
     void ApplyParamChange(int paramIdx) override;
+    // The editor hooks, defined with the editor in VellumbraEditor.cpp.
     void RunIdleTick() override;
+    void SendEditorInfo() override;
+    bool HandleArbitraryMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override;
+    void ResizeEditor(int width, int height) override;
+    void EditorClosed() override;
+    void UpdateEditorForParam(int paramIdx, iplug::ParamChangeSource source) override;
+    float GetWindowScale(unsigned dpi) override;
     // The state document's hooks, defined with it in StateChunk.cpp.
     bool WriteStateChunk(iplug::IByteChunk& chunk) override;
     int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos) override;
@@ -60,6 +67,10 @@ private:
     void TapeStage(double** in, int m);
     // The five EQ bands in the order the mixer stage runs them.
     std::array<EqFilterBand*, 5> EqBandsInOrder() const;
+
+    // The idle tick's two parts: the parameter link, then the meters.
+    void AdoptLinkedParams();
+    void SendMeterLevels();
 
     void HandOutChannelCount(int count);
     // Prepares the oversampler's buffers (clearing its states) when the

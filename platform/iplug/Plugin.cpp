@@ -27,6 +27,9 @@ void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, in
                               std::span<const HostParamChange> automation)
 {
     audioCallbackThread.store(std::this_thread::get_id());
+    IMidiMsg midiFromEditor;
+    while (TakeMidiMessageFromEditor(midiFromEditor))
+        ProcessMidiMsg(midiFromEditor);
     for (const HostParamChange& change : automation)
     {
         if (change.paramIdx < 0 || change.paramIdx >= NParams())
