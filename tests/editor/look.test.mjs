@@ -106,15 +106,8 @@ test('screenshots at 800 x 600 in both schemes', async (t) => {
   for (const colorScheme of ['dark', 'light']) {
     await t.test(colorScheme, async () => {
       await withSession({ colorScheme }, async (session, page) => {
-        // Meter levels as a signal would give them, held still for the picture.
-        await page.evaluate(() => {
-          [[0, 3.2], [1, 1.4], [2, -2.5], [3, -4.1]].forEach(([tag, level]) => {
-            const meter = GetControlByMessageId(tag);
-            meter.decayValue = () => {};
-            meter.setValue(level);
-          });
-        });
-        await page.waitForTimeout(1100);
+        // The demo signal plays through the instance: let the meters rise.
+        await page.waitForTimeout(1000);
         await session.screenshot(`editor-${colorScheme}.png`);
       });
     });

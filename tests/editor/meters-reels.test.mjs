@@ -7,7 +7,7 @@ import { EditorSession } from './session.mjs';
 let session;
 let page;
 before(async () => {
-  session = await EditorSession.open();
+  session = await EditorSession.open({ liveMeters: false });
   page = session.page;
 });
 after(async () => { assert.equal(await session.close(), 0); });
@@ -28,8 +28,8 @@ test('the markup\'s lit segments are cleared once the meters run', async () => {
 });
 
 test('meter levels light the segments they have reached', async (t) => {
-  // While the instance sends silence (-120), a level lights whole units up
-  // to itself, held at most at 8, and then falls 10 units per second.
+  // With no other level arriving, a level lights whole units up to itself,
+  // held at most at 8, and then falls 10 units per second.
   const cases = [
     ['l-meter-in', 0, '3.700000', [3, 0, -3, -6, -10, -20]],
     ['r-meter-in', 1, '12.000000', [8, 6, 3, 0, -3, -6, -10, -20]],
@@ -84,6 +84,25 @@ test('the reels turn once per 2.5 s at low speed and 1.5 s at high speed', async
       assert.deepEqual(await reelTurns(), turns);
       assert.equal(await session.value(9), plain);
     });
+  }
+});
+
+test('the instance\'s meter levels reach the page', async () => {
+  const live = await EditorSession.open();
+  await sleep(1000);
+  const lit = await Promise.all(['l-meter-in', 'r-meter-in', 'l-meter-our', 'r-meter-out']
+    .map((id) => live.page.evaluate((meterId) => document.querySelectorAll(`#${meterId} .meter-on`).length, id)));
+  // The loudest level of the last half second, per meter, as the page may show it.
+  const recent = live.scripts.filter((line) => line.startsWith('SCVFD(')).slice(-40);
+  const loudest = [0, 1, 2, 3].map((tag) => Math.max(...recent
+    .filter((line) => line.startsWith(`SCVFD(${tag},`))
+    .map((line) => Number(line.slice(line.indexOf(',') + 1, -1)))));
+  assert.deepEqual(live.problems, []);
+  assert.equal(await live.close(), 0);
+  assert.equal(recent.length, 40);
+  for (const [tag, level] of loudest.entries()) {
+    assert.ok(level > -20, `the demo signal's level ${level} on meter ${tag} lights no segment`);
+    assert.ok(lit[tag] > 0, `meter ${tag} shows nothing at ${level}`);
   }
 });
 

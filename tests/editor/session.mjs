@@ -69,8 +69,12 @@ class Bridge {
 export class EditorSession {
   // Opens the editor: starts the instance, loads the page and runs the
   // start-up sequence. settings are "Name=Value" texts for the instance.
-  static async open({ viewport = { width: 800, height: 600 }, colorScheme = 'dark', settings = [] } = {}) {
+  // The bridge plays its demo signal through the instance; with liveMeters
+  // false its meter texts are recorded but kept from the page, so a test can
+  // hand the meters levels of its own.
+  static async open({ viewport = { width: 800, height: 600 }, colorScheme = 'dark', settings = [], liveMeters = true } = {}) {
     const session = new EditorSession();
+    session.liveMeters = liveMeters;
     await session.start(viewport, colorScheme, settings);
     return session;
   }
@@ -129,6 +133,7 @@ export class EditorSession {
   // the order they were made.
   evaluate(line) {
     this.scripts.push(line);
+    if (!this.liveMeters && line.startsWith('SCVFD(')) return;
     this.pending = this.pending.then(() => this.page.evaluate(line)).catch((error) => {
       if (!this.closing) this.problems.push(`script ${line}: ${error.message}`);
     });
