@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 
-std::mutex EqFilterBand::sUpdateMutex;
-
 namespace {
 
 constexpr int kTransitionSamples = 1024;
@@ -188,11 +186,6 @@ void EqFilterBand::ApplyPendingUpdates()
     if (const std::uint32_t typeMask = orderPendingTypes.exchange(0); typeMask != 0)
         ApplyOrders(typeMask);
 
-    if (!frequencyPending.load() && !qPending.load() && !gainPending.load())
-        return;
-    std::unique_lock lock(sUpdateMutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
     if (frequencyPending.exchange(false))
         UpdateFrequency();
     if (qPending.exchange(false))

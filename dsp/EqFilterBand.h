@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 // One band of the desk equaliser: one of twenty filter types (EqFilterType)
 // applied in place to one or two channels. The band keeps a smoothed design
@@ -22,15 +21,12 @@
 //
 // Threads: setters may be called from any thread. They only store the value
 // and mark it pending; Process applies what is pending at its start, so the
-// designs are touched by the processing thread alone and the audio thread
-// never waits: when sUpdateMutex is busy, the marked settings stay pending
-// for the next block.
+// designs are touched by the processing thread alone. No lock is involved, so
+// a change applies in the block it arrives in whatever other bands and
+// threads do.
 class EqFilterBand
 {
 public:
-    // Held around frequency, gain and Q updates of every band in the process.
-    static std::mutex sUpdateMutex;
-
     EqFilterBand();
 
     // Codes outside EqFilterType are ignored.
