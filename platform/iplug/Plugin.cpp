@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/iplug/ScopedFlushDenormals.h"
+
 namespace iplug {
 
 Plugin::Plugin(const InstanceInfo& info, const Config& config)
@@ -26,6 +28,7 @@ void Plugin::PrepareProcessing(double sampleRate, int maxBlockSize)
 void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, int connectedOutputs,
                               std::span<const HostParamChange> automation)
 {
+    const ScopedFlushDenormals flushDenormals;
     audioCallbackThread.store(std::this_thread::get_id());
     for (const HostParamChange& change : automation)
     {

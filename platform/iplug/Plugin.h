@@ -38,8 +38,9 @@ public:
     bool IsProcessingPrepared() const { return processingPrepared.load(); }
 
     // Audio thread, one host block: applies the block's automation through
-    // the parameter hook (kSourceHost), then ProcessBlock. The connected
-    // output count is limited to the plug-in's channel configurations.
+    // the parameter hook (kSourceHost), then ProcessBlock, all with subnormal
+    // numbers flushed to zero. The connected output count is limited to the
+    // plug-in's channel configurations.
     void ProcessHostBlock(double** inputs, double** outputs, int nFrames, int connectedOutputs,
                           std::span<const HostParamChange> automation = {});
 
