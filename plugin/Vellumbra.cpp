@@ -276,7 +276,17 @@ void Vellumbra::ResetDspSettings()
         SetTailSize(kLogicTailSamples);
 }
 
+void Vellumbra::OnParamChange(int paramIdx, iplug::ParamChangeSource source, int /*sampleOffset*/)
+{
+    ApplyParam(paramIdx, source != iplug::kSourcePresetRecall);
+}
+
 void Vellumbra::ApplyParamChange(int paramIdx)
+{
+    ApplyParam(paramIdx, true);
+}
+
+void Vellumbra::ApplyParam(int paramIdx, bool compensate)
 {
     if (paramIdx < 0 || paramIdx >= kNumParams)
         return;
@@ -294,7 +304,10 @@ void Vellumbra::ApplyParamChange(int paramIdx)
         break;
     case kInputGain:
     case kGainCompensation:
-        ApplyGainCompensation();
+        if (compensate)
+            ApplyGainCompensation();
+        else
+            inputGain.store(DbToGain(GetParam(kInputGain)->Value()));
         break;
     case kHighShelfGain:
         ApplyHighShelfGain(v);

@@ -42,6 +42,9 @@ public:
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     void ResetDsp() override;
     void ApplyParamChange(int paramIdx) override;
+    // A restore sets the values its document holds: gain compensation does
+    // not move "Output Gain" away from the value stored with it.
+    void OnParamChange(int paramIdx, iplug::ParamChangeSource source, int sampleOffset) override;
     void RunIdleTick() override;
     // The state document's hooks, defined with it in StateChunk.cpp.
     bool WriteStateChunk(iplug::IByteChunk& chunk) override;
@@ -60,6 +63,8 @@ private:
     // The five EQ bands in the order the mixer stage runs them.
     std::array<EqFilterBand*, 5> EqBandsInOrder() const;
 
+    // ApplyParamChange; compensate false for a restore.
+    void ApplyParam(int paramIdx, bool compensate);
     void HandOutChannelCount(int count);
     // Prepares the oversampler's buffers (clearing its states) when the
     // host's maximum block size differs from the one they were made for.

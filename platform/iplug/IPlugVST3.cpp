@@ -115,7 +115,9 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
 
     plugin->TakeStateReadFailure();
     const int end = plugin->ReadStateChunk(chunk, 0);
-    const bool documentRejected = plugin->TakeStateReadFailure();
+    // A rejected document changes nothing, the bypass included.
+    if (plugin->TakeStateReadFailure())
+        return vst3::kResultFalse;
     vst3::uint8 word[4] = {};
     vst3::int32 read = 0;
     if (end < 0 || state->seek(start + end, vst3::IBStream::kSeekSet, nullptr) != vst3::kResultOk ||
@@ -127,7 +129,7 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
     bypass.store(Clamp01(bypassWord));
     for (int i = 0; i < plugin->NParams(); ++i)
         plugin->SendParamValueToEditor(i, plugin->GetParam(i)->GetNormalized(), true);
-    return documentRejected ? vst3::kResultFalse : vst3::kResultOk;
+    return vst3::kResultOk;
 }
 
 vst3::tresult IPlugVST3::setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
