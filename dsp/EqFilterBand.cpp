@@ -1,6 +1,7 @@
 #include "dsp/EqFilterBand.h"
 
 #include "dsp/ApproxShelvingDesigns.h"
+#include "dsp/StageFrequency.h"
 #include "platform/dspfilters/Butterworth.h"
 #include "platform/dspfilters/DirectFormII.h"
 #include "platform/dspfilters/RBJ.h"
@@ -196,7 +197,11 @@ void EqFilterBand::ApplyPendingUpdates()
 
 void EqFilterBand::ApplySampleRate()
 {
-    SetOnAllDesigns(Dsp::idSampleRate, sampleRate.load());
+    appliedDesignRate = sampleRate.load();
+    SetOnAllDesigns(Dsp::idSampleRate, appliedDesignRate);
+    // Only a limit that moves the designs' frequency touches it.
+    if (std::min(requestedDesignHz, kHighestStageFrequency * appliedDesignRate) != appliedDesignHz)
+        ApplyDesignFrequency();
 }
 
 void EqFilterBand::ApplyOrders(std::uint32_t typeMask)
@@ -209,7 +214,14 @@ void EqFilterBand::ApplyOrders(std::uint32_t typeMask)
 
 void EqFilterBand::UpdateFrequency()
 {
-    SetOnAllDesigns(Dsp::idFrequency, frequency.load());
+    requestedDesignHz = frequency.load();
+    ApplyDesignFrequency();
+}
+
+void EqFilterBand::ApplyDesignFrequency()
+{
+    appliedDesignHz = std::min(requestedDesignHz, kHighestStageFrequency * appliedDesignRate);
+    SetOnAllDesigns(Dsp::idFrequency, appliedDesignHz);
 }
 
 // Only the shelving types have a gain; the others keep theirs unchanged.

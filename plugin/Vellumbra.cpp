@@ -34,6 +34,9 @@ constexpr double kDeskTrimDb = -1.9;
 constexpr double kDeskDriveDb = 10.799999999999999;
 const double kDeskHissLevel = DbToGain(-90.0);
 
+constexpr double kLowestHostRate = 8000.0;
+constexpr double kHighestHostRate = 768000.0;
+
 constexpr double kDetectorGateDb = -100.0;
 constexpr double kDetectorLevelOffsetDb = 10.0;
 
@@ -225,6 +228,11 @@ void Vellumbra::TapeStage(double** in, int m)
             samples[k] *= kTapeStageTrim;
     }
     tapeProcessor->Process(in, m);
+}
+
+bool Vellumbra::SupportsSampleRate(double sampleRate) const
+{
+    return sampleRate >= kLowestHostRate && sampleRate <= kHighestHostRate;
 }
 
 void Vellumbra::ResetDsp()

@@ -41,6 +41,10 @@ public:
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     void ResetDsp() override;
+    // Host rates from 8000 to 768000 Hz: the range the chain's fixed stages
+    // are designed for; four times the highest still fits the integer rates
+    // the DSP objects take.
+    bool SupportsSampleRate(double sampleRate) const override;
     void ApplyParamChange(int paramIdx) override;
     // A restore sets the values its document holds: gain compensation does
     // not move "Output Gain" away from the value stored with it.

@@ -167,6 +167,8 @@ vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
     if (setup.symbolicSampleSize != vst3::kSample64 || setup.maxSamplesPerBlock <= 0 ||
         !(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate))
         return vst3::kInvalidArgument;
+    if (!plugin->SupportsSampleRate(setup.sampleRate))
+        return vst3::kResultFalse;
     maxBlockSize = setup.maxSamplesPerBlock;
     scratch.assign(scratchPointers.size(), std::vector<double>(static_cast<size_t>(maxBlockSize), 0.0));
     for (size_t i = 0; i < scratch.size(); ++i)

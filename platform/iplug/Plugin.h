@@ -31,8 +31,11 @@ public:
     void Initialise(std::string_view hostName);
 
     // Main thread, while no block runs: the host sets up processing with its
-    // sample rate and longest block, then the reset hook runs.
-    void PrepareProcessing(double sampleRate, int maxBlockSize);
+    // sample rate and longest block, then the reset hook runs. A rate the
+    // plug-in cannot serve changes nothing and answers false.
+    bool PrepareProcessing(double sampleRate, int maxBlockSize);
+    // The host rates the plug-in serves; by default any finite positive one.
+    virtual bool SupportsSampleRate(double sampleRate) const;
     // Whether the host has set up processing at least once; before that no
     // block can run.
     bool IsProcessingPrepared() const { return processingPrepared.load(); }

@@ -224,6 +224,19 @@ TEST_F(Vst3Instance, FramedDocumentThatFailsToReadAnswersFailureAndChangesNothin
     EXPECT_EQ(component->setState(whole.get()), vst3::kResultOk);
 }
 
+TEST_F(Vst3Instance, SetUpAtARateThePluginCannotServeAnswersFailure)
+{
+    auto processor = IPtr<vst3::IAudioProcessor>::Query(component.get());
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample64, 128, 1234.5678};
+    EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultFalse);
+    setup.sampleRate = 1e12;
+    EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultFalse);
+    // Nothing was set up, so no block runs.
+    vst3::ProcessData data;
+    data.symbolicSampleSize = vst3::kSample64;
+    EXPECT_EQ(processor->process(data), vst3::kNotInitialized);
+}
+
 TEST_F(Vst3Instance, HostThreadsWorkWhileBlocksRun)
 {
     auto processor = IPtr<vst3::IAudioProcessor>::Query(component.get());
