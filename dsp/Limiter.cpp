@@ -8,12 +8,21 @@ namespace
 {
 // True-peak measurement with histogram storage: the library's mode 113.
 constexpr int kTruePeakMode = EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
+
+void DestroyState(std::atomic<ebur128_state*>& slot)
+{
+    if (ebur128_state* state = slot.exchange(nullptr))
+        ebur128_destroy(&state);
+}
 }
 
 Limiter::~Limiter()
 {
     if (trueMeter != nullptr)
         ebur128_destroy(&trueMeter);
+    for (auto* slots : {&freshStates, &usedStates, &retiredStates})
+        for (auto& slot : *slots)
+            DestroyState(slot);
 }
 
 void Limiter::SetInputGainDb(double dB)
@@ -29,38 +38,116 @@ void Limiter::SetThresholdDb(double dB)
 void Limiter::SetSampleRate(int rate)
 {
     sampleRate.store(rate);
-    RequestStateRecreation();
+    stateStale.store(true);
 }
 
 void Limiter::SetChannels(int count)
 {
     channelCount.store(count);
-    RequestStateRecreation();
-}
-
-void Limiter::RequestStateRecreation()
-{
     stateStale.store(true);
-    std::unique_lock lock(stateMutex, std::try_to_lock);
-    if (lock.owns_lock())
-        RecreateStateLocked();
 }
 
-void Limiter::RecreateStateLocked()
+void Limiter::PrepareStates(std::span<const int> rates, int maxChannels)
+{
+    for (auto& slot : retiredStates)
+        DestroyState(slot);
+
+    for (int r = 0; r < kMaxPreparedRates; ++r)
+    {
+        const int rate = r < static_cast<int>(rates.size()) ? std::max(rates[r], 0) : 0;
+        if (preparedRates[r].exchange(rate) != rate)
+            for (int c = 0; c < kMaxChannels; ++c)
+            {
+                DestroyState(freshStates[r * kMaxChannels + c]);
+                DestroyState(usedStates[r * kMaxChannels + c]);
+            }
+        if (rate == 0)
+            continue;
+        for (int channels = 1; channels <= std::min(maxChannels, kMaxChannels); ++channels)
+        {
+            const int slot = r * kMaxChannels + channels - 1;
+            // A fresh state takes over from the used one.
+            DestroyState(usedStates[slot]);
+            if (freshStates[slot].load() != nullptr)
+                continue;
+            ebur128_state* fresh = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
+                                                kTruePeakMode);
+            ebur128_state* expected = nullptr;
+            if (fresh != nullptr && !freshStates[slot].compare_exchange_strong(expected, fresh))
+                ebur128_destroy(&fresh);
+        }
+    }
+}
+
+int Limiter::SlotOf(int channels, unsigned long rate) const
+{
+    if (channels < 1 || channels > kMaxChannels)
+        return -1;
+    for (int r = 0; r < kMaxPreparedRates; ++r)
+        if (preparedRates[r].load() != 0 && static_cast<unsigned long>(preparedRates[r].load()) == rate)
+            return r * kMaxChannels + channels - 1;
+    return -1;
+}
+
+ebur128_state* Limiter::TakePreparedState(int channels, unsigned long rate)
+{
+    const int slot = SlotOf(channels, rate);
+    if (slot < 0)
+        return nullptr;
+    ebur128_state* state = freshStates[slot].exchange(nullptr);
+    if (state == nullptr)
+        state = usedStates[slot].exchange(nullptr);
+    // The slot may have been given other settings meanwhile.
+    if (state != nullptr && (static_cast<int>(state->channels) != channels || state->samplerate != rate))
+    {
+        Retire(state);
+        return nullptr;
+    }
+    return state;
+}
+
+void Limiter::Shelve(ebur128_state* state)
+{
+    if (state == nullptr)
+        return;
+    const int slot = SlotOf(static_cast<int>(state->channels), state->samplerate);
+    if (slot < 0)
+        Retire(state);
+    else
+        Retire(usedStates[slot].exchange(state));
+}
+
+void Limiter::Retire(ebur128_state* state)
+{
+    if (state == nullptr)
+        return;
+    for (auto& slot : retiredStates)
+    {
+        ebur128_state* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, state))
+            return;
+    }
+    // Nobody has collected the earlier ones: free it here.
+    ebur128_destroy(&state);
+}
+
+void Limiter::ReplaceState()
 {
     // Cleared before the settings are read: a change that lands meanwhile
     // marks the state stale again and is picked up by the next Process.
     stateStale.store(false);
-    if (trueMeter != nullptr)
-        ebur128_destroy(&trueMeter);
+    Shelve(trueMeter);
+    trueMeter = nullptr;
     meterChannels = 0;
 
     const int channels = channelCount.load();
     if (channels < 1 || channels > kMaxChannels)
         return;
     // The library refuses rates outside 16 to 2,822,400 Hz by giving no state.
-    trueMeter = ebur128_init(static_cast<unsigned>(channels),
-                             static_cast<unsigned long>(std::max(sampleRate.load(), 0)), kTruePeakMode);
+    const auto rate = static_cast<unsigned long>(std::max(sampleRate.load(), 0));
+    trueMeter = TakePreparedState(channels, rate);
+    if (trueMeter == nullptr)
+        trueMeter = ebur128_init(static_cast<unsigned>(channels), rate, kTruePeakMode);
     if (trueMeter != nullptr)
         meterChannels = channels;
 }
@@ -69,30 +156,11 @@ void Limiter::Process(double** io, int n)
 {
     if (channelCount.load(std::memory_order_relaxed) < 0)
         return;
-
-    std::unique_lock lock(stateMutex, std::try_to_lock);
-    if (!lock.owns_lock())
-    {
-        // Another thread is re-creating the state: keep the level steady
-        // rather than wait for it.
-        ApplyHeldGain(io, n);
-        return;
-    }
     if (trueMeter == nullptr || stateStale.load())
-        RecreateStateLocked();
+        ReplaceState();
     if (trueMeter == nullptr)
         return;
 
     offset = -offset;
     LimitBlock(io, n);
-}
-
-void Limiter::ApplyHeldGain(double** io, int n) const
-{
-    const int channels = channelCount.load(std::memory_order_relaxed);
-    if (channels < 1 || channels > kMaxChannels)
-        return;
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i)
-            io[c][i] = (io[c][i] + offset) * inputGain * lastGain;
 }

@@ -3,18 +3,25 @@
 #include <ebur128.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <mutex>
+#include <span>
 
 // Base of the true-peak limiters: raises the block by an input gain, measures
 // the true peak of every frame with libebur128 and lets the derived class turn
 // that peak into an envelope and a gain for the frame.
 //
 // Threads: the setters may run on the main thread while blocks are processed
-// on the audio thread. The true-peak state lives under stateMutex, but no
-// caller ever waits for it: whoever finds it taken leaves the re-creation to
-// the next Process, and Process itself gets through a busy block with the
-// last gain instead of measuring.
+// on the audio thread. A new channel count or rate only marks the true-peak
+// state stale; Process, on the audio thread, swaps in a fresh state at its
+// next block, and it alone touches the state in use. Creating and destroying
+// a state allocates, so PrepareStates makes a fresh state ahead of time, off
+// the audio thread, for every rate and channel count it is given, and frees
+// the states Process let go of. The hand-over goes through atomic slots,
+// without a lock. When Process comes back to settings whose fresh state it
+// has already taken before PrepareStates ran again, it takes up the state it
+// last used with them, measurement history and all, rather than allocate;
+// it allocates only for settings nobody prepared.
 class Limiter
 {
 public:
@@ -33,6 +40,14 @@ public:
     virtual void SetSampleRate(int rate);
     // 1 to kMaxChannels; any other count leaves blocks unchanged.
     void SetChannels(int count);
+
+    // Off the audio thread: frees the states Process let go of and makes a
+    // fresh state ready for each of the rates (up to kMaxPreparedRates) with
+    // each channel count from 1 to maxChannels. States of rates no longer
+    // listed are freed.
+    void PrepareStates(std::span<const int> rates, int maxChannels);
+
+    static constexpr int kMaxPreparedRates = 4;
 
     // Limits io[0..channels-1][0..n-1] in place.
     void Process(double** io, int n);
@@ -67,13 +82,20 @@ protected:
     double inputGain = 1.0;
     double threshold = 1.0;
     double releaseMs = 500.0;
-    // Guards trueMeter and meterChannels.
-    std::mutex stateMutex;
 
 private:
-    void RequestStateRecreation();
-    void RecreateStateLocked();
-    void ApplyHeldGain(double** io, int n) const;
+    static constexpr int kStateSlots = kMaxPreparedRates * kMaxChannels;
+
+    // Audio thread: a fresh state for the current settings in place of the
+    // one in use.
+    void ReplaceState();
+    // The slot of prepared states for these settings, -1 when none.
+    int SlotOf(int channels, unsigned long rate) const;
+    ebur128_state* TakePreparedState(int channels, unsigned long rate);
+    // Keeps a state that goes out of use for a later return to its settings.
+    void Shelve(ebur128_state* state);
+    // Hands a state to PrepareStates to free.
+    void Retire(ebur128_state* state);
 
     // Channels: the channel count, or 0 to take it from meterChannels.
     template <int Channels, class GainOfPeak>
@@ -115,8 +137,17 @@ private:
     std::atomic<int> channelCount{-1};
     // Set by every settings change, cleared by the re-creation that follows it.
     std::atomic<bool> stateStale{false};
+    // The state in use and its channel count: Process's alone.
     ebur128_state* trueMeter = nullptr;
     int meterChannels = 0;
+    // Prepared states by slot, rate index times kMaxChannels plus channels
+    // minus one: fresh ones, and the last used one of each. The rates are
+    // those of the last PrepareStates; 0 for an unused entry.
+    std::array<std::atomic<int>, kMaxPreparedRates> preparedRates{};
+    std::array<std::atomic<ebur128_state*>, kStateSlots> freshStates{};
+    std::array<std::atomic<ebur128_state*>, kStateSlots> usedStates{};
+    // States waiting for PrepareStates to free them.
+    std::array<std::atomic<ebur128_state*>, kStateSlots> retiredStates{};
     // Keeps denormals out of the library's filters; flips sign every block so
     // it adds no DC.
     double offset = 1e-15;

@@ -242,8 +242,20 @@ void Vellumbra::ResetDsp()
     // need not allocate them, and a request the audio thread has not taken
     // yet is applied here.
     FollowHostBlockSize();
+    PrepareLimiterStates();
+    // "Auto" follows the rate the host sets up with.
+    const double choice = GetParam(kOversampling)->Value();
+    if (choice == kOversamplingAuto)
+        ApplyOversamplingChoice(choice);
     if (!ApplyPostedOversampling())
         ResetDspSettings();
+}
+
+void Vellumbra::PrepareLimiterStates()
+{
+    const int hostRate = static_cast<int>(GetSampleRate());
+    const int rates[] = {hostRate, 2 * hostRate, 4 * hostRate};
+    simpleLimiter->PrepareStates(rates, MaxNOutputChannels());
 }
 
 void Vellumbra::ResetDspSettings()
@@ -386,19 +398,19 @@ void Vellumbra::SelectTapeFromParams()
 void Vellumbra::ApplyOversamplingChoice(double choice)
 {
     const std::optional<OversamplingFactor> factor = ResolveOversampling(choice, GetSampleRate());
-    // Reported also when unchanged.
-    if (factor)
-        SetLatencyAndNotifyHost(OversamplingLatency(*factor));
+    if (!factor || chosenFactor.exchange(*factor) == *factor)
+        return;
+    SetLatencyAndNotifyHost(OversamplingLatency(*factor));
 
     if (CanReconfigureDspNow())
     {
         // Supersedes anything the main thread posted before.
         pendingOversampling.store(kNoOversamplingRequest);
-        ApplyOversamplingFactor(factor);
+        ApplyOversamplingFactor(*factor);
     }
     else
     {
-        pendingOversampling.store(factor ? static_cast<int>(*factor) : kReprepareOnly);
+        pendingOversampling.store(*factor);
     }
 }
 
@@ -407,18 +419,14 @@ bool Vellumbra::ApplyPostedOversampling()
     const int posted = pendingOversampling.exchange(kNoOversamplingRequest);
     if (posted == kNoOversamplingRequest)
         return false;
-    ApplyOversamplingFactor(posted == kReprepareOnly ? std::nullopt
-                                                     : std::optional(static_cast<OversamplingFactor>(posted)));
+    ApplyOversamplingFactor(static_cast<OversamplingFactor>(posted));
     return true;
 }
 
-void Vellumbra::ApplyOversamplingFactor(std::optional<OversamplingFactor> factor)
+void Vellumbra::ApplyOversamplingFactor(OversamplingFactor factor)
 {
-    if (factor)
-    {
-        oversampler.SetFactor(*factor);
-        oversamplingFactor.store(1 << *factor);
-    }
+    oversampler.SetFactor(factor);
+    oversamplingFactor.store(1 << factor);
     // Also clears the oversampler's filter states.
     oversampler.PrepareBuffers(blockSize.load());
     ResetDspSettings();
@@ -426,6 +434,9 @@ void Vellumbra::ApplyOversamplingFactor(std::optional<OversamplingFactor> factor
 
 void Vellumbra::RunIdleTick()
 {
+    // Replaces the true-peak states the audio thread has used up.
+    if (IsProcessingPrepared())
+        PrepareLimiterStates();
     if (outputGainPageUpdatePending.exchange(false))
         SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
 }

@@ -77,10 +77,15 @@ private:
     void ApplyHighShelfGain(double gainDb);
     void ApplyLowShelfGain(double gainDb);
     void SelectTapeFromParams();
+    // A choice that resolves to the factor in use changes nothing: hosts
+    // resend unchanged automation every block, and every restore resends it.
     void ApplyOversamplingChoice(double choice);
     // Steps of an oversampling change that touch the DSP objects: the new
     // factor, buffers prepared for the current block size, then a reset.
-    void ApplyOversamplingFactor(std::optional<OversamplingFactor> factor);
+    void ApplyOversamplingFactor(OversamplingFactor factor);
+    // Main thread: fresh true-peak states for every factor at the host rate,
+    // so a factor or channel change on the audio thread allocates nothing.
+    void PrepareLimiterStates();
     // Applies an "Oversampling" change the main thread posted; false when
     // none was waiting.
     bool ApplyPostedOversampling();
@@ -111,12 +116,13 @@ private:
     std::unique_ptr<EqFilterBand> PeakBand;
     std::unique_ptr<EqFilterBand> LowShelfBand;
     std::array<AutoGainVU, kNumMeters> detectors;
-    PolyphaseOversampler oversampler{kFactorNone, true, 2, 2};
+    PolyphaseOversampler oversampler{kFactorNone, true, 2, 2, kFactor4x};
 
+    // The factor last chosen, applied or waiting for the audio thread.
+    std::atomic<int> chosenFactor{kFactorNone};
     // An "Oversampling" change from the main thread waiting for the audio
-    // thread: kNoOversamplingRequest, kReprepareOnly or an OversamplingFactor.
+    // thread: kNoOversamplingRequest or an OversamplingFactor.
     static constexpr int kNoOversamplingRequest = -1;
-    static constexpr int kReprepareOnly = -2;
     std::atomic<int> pendingOversampling{kNoOversamplingRequest};
     // Gain compensation moved "Output Gain" on the audio thread; the next
     // idle tick shows it on the page.

@@ -154,17 +154,31 @@ std::unique_ptr<TestInstance> AfterLoudBlocksAt2x()
     return t;
 }
 
-TEST(Reset, ChoosingTheSameOversamplingAgainReportsLatencyAndResets)
+// Hosts resend unchanged automation every block and every restore resends
+// the value: choosing the factor in use again reports nothing and leaves the
+// filters' ringing and the meters as they were, sample for sample.
+TEST(Reset, ChoosingTheSameOversamplingAgainChangesNothing)
 {
-    // Without a reset, silence after loud blocks still shows the filters'
-    // ringing and the meters' decay.
     auto control = AfterLoudBlocksAt2x();
-    EXPECT_NE(control->Process(Silence(kFrames)), Silence(kFrames));
-    EXPECT_TRUE(std::isfinite(control->plugin->GetMeterLevelDb(kMeterInputLeft)));
+    const Block expected = control->Process(Silence(kFrames));
+    EXPECT_NE(expected, Silence(kFrames));
 
     auto t = AfterLoudBlocksAt2x();
     const size_t reported = t->host.Latencies().size();
     t->Edit(kOversampling, 1);
+    const iplug::HostParamChange resent[] = {{kOversampling, 1.0 / 3.0, 0}};
+    EXPECT_EQ(t->Process(Silence(kFrames), -1, resent), expected);
+    EXPECT_EQ(t->host.Latencies().size(), reported);
+    for (MeterCtrlTag tag : {kMeterInputLeft, kMeterOutputLeft})
+        EXPECT_EQ(t->plugin->GetMeterLevelDb(tag), control->plugin->GetMeterLevelDb(tag)) << tag;
+}
+
+// Another factor still restarts the filters and the meters from silence.
+TEST(Reset, ChoosingAnotherOversamplingReportsLatencyAndResets)
+{
+    auto t = AfterLoudBlocksAt2x();
+    const size_t reported = t->host.Latencies().size();
+    t->Edit(kOversampling, 2);
     EXPECT_EQ(t->host.Latencies().size(), reported + 1);
     EXPECT_EQ(t->host.Latencies().back(), 5);
     EXPECT_EQ(t->Process(Silence(kFrames)), Silence(kFrames));
