@@ -1,6 +1,7 @@
 #include "plugin/Vellumbra.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "dsp/Decibels.h"
@@ -131,7 +132,12 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
     {
         double* samples = inputs[c];
         for (int k = 0; k < nFrames; ++k)
-            samples[k] *= gain;
+        {
+            // A sample that is not finite would poison every filter state
+            // behind it for good: it enters as silence.
+            const double x = samples[k] * gain;
+            samples[k] = std::isfinite(x) ? x : 0.0;
+        }
         if (!stereoInputs)
             detectors[kMeterInputLeft + c].Process(&inputs[c], nFrames);
     }

@@ -224,3 +224,48 @@ TEST(Processing, SetUpRefusesHostRatesThePluginCannotServe)
 }
 
 } // namespace
+
+namespace {
+
+struct PoisonCase
+{
+    const char* label;
+    double value;
+    int frame;
+};
+
+constexpr PoisonCase kPoisonCases[] = {
+    {"NaN first", std::numeric_limits<double>::quiet_NaN(), 0},
+    {"NaN last", std::numeric_limits<double>::quiet_NaN(), kFrames - 1},
+    {"+inf in the middle", std::numeric_limits<double>::infinity(), kFrames / 2},
+    {"-inf last", -std::numeric_limits<double>::infinity(), kFrames - 1},
+    {"overflow through the input gain", 1e308, 3},
+};
+
+// One sample that is not finite (or becomes so through the input gain) leaves
+// no trace: the block after it is finite again, at every factor and routing,
+// and so are the meters.
+TEST(Processing, InputThatIsNotFiniteLeavesNoTrace)
+{
+    for (const PoisonCase& c : kPoisonCases)
+        for (int factor : {kFactorNone, kFactor2x, kFactor4x})
+            for (int routing : {0, 1})
+            {
+                SCOPED_TRACE(testing::Message() << c.label << ", factor " << factor << ", routing " << routing);
+                TestInstance t(48000.0, kFrames);
+                t.Edit(kOversampling, factor);
+                t.Edit(kRouting, routing);
+                t.Edit(kInputGain, 12.0);
+                Block poisoned = TestSignal(kFrames, 0, 0.5);
+                poisoned[0][static_cast<size_t>(c.frame)] = c.value;
+                t.Process(poisoned);
+                for (int block = 1; block < 4; ++block)
+                    for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.5)))
+                        for (double x : channel)
+                            ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+                EXPECT_FALSE(std::isnan(t.plugin->GetMeterLevelDb(kMeterInputLeft)));
+                EXPECT_FALSE(std::isnan(t.plugin->GetMeterLevelDb(kMeterOutputLeft)));
+            }
+}
+
+} // namespace
