@@ -140,6 +140,11 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
         options.command = HostOptions::Command::kSaveState;
         options.outputPath = positional[1];
     }
+    else if (command == "validate")
+    {
+        ExpectArgumentCount(command, positional, 0);
+        options.command = HostOptions::Command::kValidate;
+    }
     else if (command == "generate")
     {
         ExpectArgumentCount(command, positional, 1);
@@ -164,6 +169,8 @@ commands:
   save-state <file>        write the plug-in's state, after --load-state and --set
   generate <output>        write a demo signal (a short phrase of plucked chords, bass and a
                            noise burst); needs no plug-in
+  validate                 check the plug-in as plug-in validators do (odd rates and blocks,
+                           parameter and state fuzz, threads, heap calls while processing)
 
 options:
   --module <path>          the plug-in module (default: Vellumbra.so next to this program)

@@ -14,7 +14,8 @@ struct HostOptions
         kInfo,
         kRender,
         kSaveState,
-        kGenerate
+        kGenerate,
+        kValidate
     };
     enum class Progress
     {

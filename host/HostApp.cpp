@@ -19,6 +19,7 @@
 #include "host/ProgressBar.h"
 #include "host/RenderSummary.h"
 #include "host/StateFile.h"
+#include "host/validate/Validate.h"
 
 namespace {
 
@@ -134,7 +135,10 @@ int Run(const HostOptions& options, std::ostream& out)
         Generate(options, out);
         return 0;
     }
-    PluginModule module(options.modulePath.empty() ? PluginModule::DefaultPath() : options.modulePath);
+    const std::string modulePath = options.modulePath.empty() ? PluginModule::DefaultPath() : options.modulePath;
+    if (options.command == HostOptions::Command::kValidate)
+        return ValidateModule(modulePath, out);
+    PluginModule module(modulePath);
     HostedPlugin plugin(module.Factory());
     ApplyStateAndSettings(options, plugin);
     switch (options.command)
