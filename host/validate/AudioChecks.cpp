@@ -73,24 +73,26 @@ void CheckSampleRates(ValidationContext& context)
     std::vector<std::string> faults;
     for (double rate : kServedRates)
     {
-        // Defaults, then no oversampling with the peak band at the top of
-        // its range, where low rates meet half the rate.
-        for (bool topPeak : {false, true})
+        // Defaults (0 Hz), then no oversampling with the peak band where low
+        // rates meet half the rate.
+        for (double peakHz : {0.0, 3950.0, 4000.0, 4500.0, 5000.0})
         {
             PluginUnderTest instance(context.factory);
-            if (topPeak)
+            if (peakHz > 0.0)
             {
                 HostedPlugin& plugin = instance.Plugin();
+                const vst3::ParamID peak = ParameterId(plugin, "Peak Frequency");
                 plugin.SetParameter(ParameterId(plugin, "Oversampling"), 0.0);
-                plugin.SetParameter(ParameterId(plugin, "Peak Frequency"), 1.0);
-                plugin.SetParameter(ParameterId(plugin, "Peak Gain"), 1.0);
+                plugin.SetParameter(peak, plugin.Normalized(peak, peakHz));
             }
             if (!instance.Start(rate, 2, 512))
                 faults.push_back(Number(rate) + " Hz refused");
             else if (!RunSignal(instance, 0.25, rate, 512, 0.9))
-                faults.push_back(Number(rate) + " Hz" + (topPeak ? " (peak at 5000 Hz)" : "") +
+                faults.push_back(Number(rate) + " Hz" + (peakHz > 0.0 ? ", peak at " + Number(peakHz) + " Hz" : "") +
                                  " gives output that is not finite");
             context.Tally(instance);
+            if (peakHz > 0.0 && rate > 2.0 * 5000.0)
+                break;
         }
     }
     for (double rate : kRefusedRates)
