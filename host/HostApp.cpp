@@ -8,6 +8,7 @@
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
+#include "host/AudioThread.h"
 #include "host/CommandLine.h"
 #include "host/DemoSignal.h"
 #include "host/HostError.h"
@@ -18,6 +19,7 @@
 #include "host/PluginReport.h"
 #include "host/ProgressBar.h"
 #include "host/RenderSummary.h"
+#include "host/RunLoop.h"
 #include "host/StateFile.h"
 #include "host/validate/Validate.h"
 
@@ -64,7 +66,17 @@ int64_t TailFrames(const HostOptions& options, const HostedPlugin& plugin, int s
     return std::min<int64_t>(plugin.Tail(), longest);
 }
 
-void Render(const HostOptions& options, HostedPlugin& plugin, std::ostream& out)
+// Sets up processing and delivers the settings on the audio thread; when
+// this returns, what the plug-in made of them (a new latency) has reached the
+// host through the run loop.
+void StartProcessing(RunLoop& loop, HostedPlugin& plugin, double sampleRate, int channels, int blockSize)
+{
+    plugin.StartProcessing(sampleRate, channels, blockSize);
+    RunOnAudioThread(loop, [&plugin] { plugin.DeliverPendingChanges(); });
+    loop.RunOneRound();
+}
+
+void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out)
 {
     AudioFileReader reader(options.inputPath);
     if (SameFile(options.inputPath, options.outputPath))
@@ -73,7 +85,7 @@ void Render(const HostOptions& options, HostedPlugin& plugin, std::ostream& out)
     }
     const int rate = reader.SampleRate();
     const int channels = reader.Channels();
-    plugin.StartProcessing(rate, channels, options.blockSize);
+    StartProcessing(loop, plugin, rate, channels, options.blockSize);
     const vst3::uint32 latency = plugin.Latency();
     const int64_t tail = TailFrames(options, plugin, rate);
 
@@ -87,8 +99,10 @@ void Render(const HostOptions& options, HostedPlugin& plugin, std::ostream& out)
 
     const auto start = std::chrono::steady_clock::now();
     OfflineRenderer renderer(plugin.Processor(), {channels, options.blockSize, latency, tail});
-    const OfflineRenderer::Result result =
-        renderer.Render(reader, writer, [&progress](int64_t written) { progress.Update(written); });
+    OfflineRenderer::Result result;
+    RunOnAudioThread(loop, [&] {
+        result = renderer.Render(reader, writer, [&progress](int64_t written) { progress.Update(written); });
+    });
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     progress.Finish();
     plugin.StopProcessing();
@@ -139,20 +153,21 @@ int Run(const HostOptions& options, std::ostream& out)
     if (options.command == HostOptions::Command::kValidate)
         return ValidateModule(modulePath, out);
     PluginModule module(modulePath);
-    HostedPlugin plugin(module.Factory());
+    RunLoop loop;
+    HostedPlugin plugin(module.Factory(), &loop);
     ApplyStateAndSettings(options, plugin);
     switch (options.command)
     {
     case HostOptions::Command::kRender:
-        Render(options, plugin, out);
+        Render(options, loop, plugin, out);
         break;
     case HostOptions::Command::kInfo:
-        plugin.StartProcessing(kSettleSampleRate, 2, options.blockSize);
+        StartProcessing(loop, plugin, kSettleSampleRate, 2, options.blockSize);
         plugin.StopProcessing();
         PrintPluginReport(plugin, out);
         break;
     case HostOptions::Command::kSaveState:
-        plugin.StartProcessing(kSettleSampleRate, 2, options.blockSize);
+        StartProcessing(loop, plugin, kSettleSampleRate, 2, options.blockSize);
         plugin.StopProcessing();
         WriteStateFile(options.outputPath, plugin.SaveState());
         out << "wrote " << options.outputPath << "\n";

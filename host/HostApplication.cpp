@@ -4,6 +4,8 @@
 
 vst3::tresult HostApplication::queryInterface(const vst3::TUID& interfaceId, void** object)
 {
+    if (runLoop != nullptr && interfaceId == vst3::IRunLoop::iid)
+        return runLoop->queryInterface(interfaceId, object);
     return vst3::QueryInterfaceOf<vst3::IHostApplication>(this, interfaceId, object);
 }
 

@@ -7,6 +7,6 @@ vst3::tresult HostComponentHandler::queryInterface(const vst3::TUID& interfaceId
 
 vst3::tresult HostComponentHandler::restartComponent(vst3::int32 flags)
 {
-    restartFlags.fetch_or(flags);
+    onRestart(flags);
     return vst3::kResultOk;
 }

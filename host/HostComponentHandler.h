@@ -1,15 +1,22 @@
 #pragma once
 
-#include <atomic>
+#include <functional>
+#include <utility>
 
 #include "platform/vst3/IComponentHandler.h"
 
-// The host's answer to the plug-in's edits and restart requests. An offline
-// host has no automation lanes to move, so edits are only acknowledged; the
-// restart flags are collected for the host to act on between renders.
+// The host's answer to the plug-in's edits and restart requests. The
+// plug-in makes them on the host's main thread: what it changes on the audio
+// thread it hands on from its timers on the host's run loop. An offline host
+// has no automation lanes to move, so edits are only acknowledged; restart
+// requests go to the host's handling of them.
 class HostComponentHandler : public vst3::IComponentHandler
 {
 public:
+    using RestartHandling = std::function<void(vst3::int32 flags)>;
+
+    explicit HostComponentHandler(RestartHandling onRestart) : onRestart(std::move(onRestart)) {}
+
     vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override;
     // Owned by the host by value, so the count is only nominal.
     vst3::uint32 addRef() override { return 1; }
@@ -18,12 +25,8 @@ public:
     vst3::tresult beginEdit(vst3::ParamID) override { return vst3::kResultOk; }
     vst3::tresult performEdit(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
     vst3::tresult endEdit(vst3::ParamID) override { return vst3::kResultOk; }
-    // May come from the audio thread; only records the request.
     vst3::tresult restartComponent(vst3::int32 flags) override;
 
-    // The flags requested since the last call, cleared.
-    vst3::int32 TakeRestartFlags() { return restartFlags.exchange(0); }
-
 private:
-    std::atomic<vst3::int32> restartFlags{0};
+    RestartHandling onRestart;
 };

@@ -21,7 +21,11 @@ vst3::SpeakerArrangement ArrangementFor(int channels)
 
 } // namespace
 
-HostedPlugin::HostedPlugin(vst3::IPluginFactory& factory)
+HostedPlugin::HostedPlugin(vst3::IPluginFactory& factory, vst3::IRunLoop* runLoop)
+    : hostApplication(runLoop), componentHandler([this](vst3::int32 flags) {
+          if ((flags & vst3::kLatencyChanged) != 0)
+              latency.store(processor->getLatencySamples());
+      })
 {
     auto factory2 = vst3::IPtr<vst3::IPluginFactory2>::Query(&factory);
     if (!factory2)
@@ -142,14 +146,16 @@ void HostedPlugin::StartProcessing(double sampleRate, int channels, int maxBlock
     }
     processor->setProcessing(true);
     processing = true;
+    latency.store(processor->getLatencySamples());
+}
 
-    // A block without samples delivers the pending changes before any audio.
+void HostedPlugin::DeliverPendingChanges()
+{
     vst3::ProcessData flush;
     flush.processMode = vst3::kOffline;
     flush.inputParameterChanges = &pendingChanges;
     processor->process(flush);
     pendingChanges.Clear();
-    componentHandler.TakeRestartFlags();
 }
 
 void HostedPlugin::StopProcessing()

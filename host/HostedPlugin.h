@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "platform/vst3/IEditController.h"
 #include "platform/vst3/IPluginFactory.h"
 #include "platform/vst3/IPtr.h"
+#include "platform/vst3/IRunLoop.h"
 #include "platform/vst3/ParameterChanges.h"
 
 // What the factory says about the plug-in class and its maker.
@@ -44,8 +46,9 @@ class HostedPlugin
 {
 public:
     // Throws HostError when the factory offers no audio effect or the instance
-    // does not come up.
-    explicit HostedPlugin(vst3::IPluginFactory& factory);
+    // does not come up. The plug-in gets the run loop, when there is one,
+    // for its main-thread timers; the loop outlives the instance.
+    explicit HostedPlugin(vst3::IPluginFactory& factory, vst3::IRunLoop* runLoop = nullptr);
     ~HostedPlugin();
     HostedPlugin(const HostedPlugin&) = delete;
     HostedPlugin& operator=(const HostedPlugin&) = delete;
@@ -62,11 +65,16 @@ public:
     void SetParameter(vst3::ParamID id, double normalized);
 
     bool AcceptsChannels(int channels) const;
-    // Sets up and switches on processing, then delivers the pending parameter
-    // changes. Throws HostError when the plug-in refuses the set-up.
+    // Sets up and switches on processing. Throws HostError when the plug-in
+    // refuses the set-up.
     void StartProcessing(double sampleRate, int channels, int maxBlockSize);
+    // Audio thread, once processing: a call without samples delivers the
+    // pending parameter changes before any audio.
+    void DeliverPendingChanges();
     void StopProcessing();
-    vst3::uint32 Latency() const { return processor->getLatencySamples(); }
+    // The latency as the host knows it: read when processing is set up and
+    // again whenever the plug-in says it changed.
+    vst3::uint32 Latency() const { return latency.load(); }
     vst3::uint32 Tail() const { return processor->getTailSamples(); }
     vst3::IAudioProcessor& Processor() const { return *processor.get(); }
 
@@ -78,6 +86,7 @@ private:
     ClassDescription description;
     HostApplication hostApplication;
     HostComponentHandler componentHandler;
+    std::atomic<vst3::uint32> latency{0};
     vst3::IPtr<vst3::IComponent> component;
     vst3::IPtr<vst3::IAudioProcessor> processor;
     vst3::IPtr<vst3::IEditController> controller;

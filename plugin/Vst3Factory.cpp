@@ -1,6 +1,7 @@
 #include "plugin/Vst3Factory.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "platform/iplug/IPlugVST3.h"
 #include "platform/vst3/CPluginFactory.h"
@@ -8,16 +9,28 @@
 
 namespace {
 
-vst3::CPluginFactory* gPluginFactory = nullptr;
+// Hosts may ask for the factory from several threads at once, and release
+// it on one thread while asking on another.
+std::mutex gPluginFactoryMutex;
+vst3::CPluginFactory* gPluginFactory = nullptr; // guarded by gPluginFactoryMutex
 
 // Clears the module's factory pointer when the host releases the last
-// reference, so the next GetPluginFactory builds a fresh one.
+// reference, so the next GetPluginFactory builds a fresh one. The last
+// release holds the lock, so no GetPluginFactory can hand out the factory
+// while it is being deleted.
 class Vst3PluginFactory final : public vst3::CPluginFactory
 {
 public:
     using CPluginFactory::CPluginFactory;
 
+    vst3::uint32 release() override
+    {
+        std::lock_guard lock(gPluginFactoryMutex);
+        return CPluginFactory::release();
+    }
+
 private:
+    // Runs inside release, under the lock.
     ~Vst3PluginFactory() override
     {
         if (gPluginFactory == this)
@@ -63,6 +76,7 @@ vst3::FUnknown* CreateVst3Instance(void* /*context*/)
 
 extern "C" vst3::IPluginFactory* GetPluginFactory()
 {
+    std::lock_guard lock(gPluginFactoryMutex);
     if (gPluginFactory != nullptr)
     {
         gPluginFactory->addRef();

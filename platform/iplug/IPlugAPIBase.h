@@ -21,7 +21,6 @@ class IPlugAPIBase : public IPluginBase, public WebViewEditorDelegate
 public:
     static constexpr std::chrono::milliseconds kIdleInterval{50};
 
-    // The idle timer runs from here until destruction.
     IPlugAPIBase(const InstanceInfo& info, const Config& config);
 
     const InstanceInfo& GetInstanceInfo() const { return instanceInfo; }
@@ -35,6 +34,9 @@ public:
     virtual void UpdateEditorForParam(int /*paramIdx*/, ParamChangeSource /*source*/) {}
     // Every kIdleInterval on the main thread, editor open or not.
     virtual void RunIdleTick() {}
+    // Calls RunIdleTick. It lives as long as the instance; the format layer
+    // registers it with the host's run loop once the host offers one.
+    IdleTimer& GetIdleTimer() { return idleTimer; }
 
     // For every parameter in index order: the parameter hook, then the editor
     // hook, with source (the initialisation pass uses kSourceReset).

@@ -8,6 +8,7 @@
 
 #include "platform/iplug/IByteChunk.h"
 #include "platform/vst3/IHostApplication.h"
+#include "platform/vst3/IRunLoop.h"
 #include "platform/vst3/Utf16.h"
 
 namespace iplug {
@@ -54,6 +55,7 @@ IPlugVST3::IPlugVST3(std::unique_ptr<Plugin> ownedPlugin)
 
 IPlugVST3::~IPlugVST3()
 {
+    RunTimersOn(nullptr);
     plugin->SetHostNotifier(nullptr);
 }
 
@@ -67,8 +69,21 @@ vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
         if (host->getName(name) == vst3::kResultOk)
             hostName = vst3::String128ToUtf8(name);
     }
+    RunTimersOn(vst3::IPtr<vst3::IRunLoop>::Query(context).get());
     plugin->Initialise(hostName);
     return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3::terminate()
+{
+    RunTimersOn(nullptr);
+    return SingleComponentEffect::terminate();
+}
+
+void IPlugVST3::RunTimersOn(vst3::IRunLoop* loop)
+{
+    plugin->GetIdleTimer().RunOn(loop);
+    hostCallTimer.RunOn(loop);
 }
 
 vst3::tresult IPlugVST3::setActive(vst3::TBool state)

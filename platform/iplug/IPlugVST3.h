@@ -26,8 +26,11 @@ public:
     Plugin& GetPlugin() { return *plugin; }
     bool IsBypassed() const { return bypass.load() >= 0.5; }
 
-    // IPluginBase: identifies the host and runs the initialisation pass.
+    // IPluginBase: identifies the host, starts the framework's timers on the
+    // host's run loop when the context offers one, and runs the
+    // initialisation pass. terminate stops the timers.
     vst3::tresult initialize(vst3::FUnknown* context) override;
+    vst3::tresult terminate() override;
 
     // IComponent
     vst3::tresult setActive(vst3::TBool state) override;
@@ -61,10 +64,12 @@ protected:
 
 private:
     // IHostNotifier. From the audio thread these are only noted, and the
-    // idle timer passes them on: the host's handler is a main-thread object.
+    // host-call timer passes them on: the host's handler is a main-thread
+    // object.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
     void PassNotedChangesToHost();
+    void RunTimersOn(vst3::IRunLoop* loop);
 
     // Null for the bypass and for unknown ids.
     IParam* ParamForId(vst3::ParamID id);

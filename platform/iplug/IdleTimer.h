@@ -3,28 +3,40 @@
 #include <chrono>
 #include <functional>
 
-#include "platform/iplug/MainLoop.h"
+#include "platform/vst3/IPtr.h"
+#include "platform/vst3/IRunLoop.h"
 
 namespace iplug {
 
-// A repeating timer on the main loop: runs onTick every interval from its
-// construction to its destruction. The first tick comes one interval after
-// construction.
-class IdleTimer
+// A repeating timer of the framework on the host's main thread. The host's
+// run loop calls onTimer every interval while the timer is registered with
+// it; a host that offers no run loop (a test driving an instance directly)
+// calls onTimer itself, the same entry.
+class IdleTimer final : public vst3::ITimerHandler
 {
 public:
-    IdleTimer(std::chrono::milliseconds interval, std::function<void()> onTick,
-              MainLoop& loop = MainLoop::Get());
+    IdleTimer(std::chrono::milliseconds interval, std::function<void()> onTick);
+    // Unregisters: the loop never calls a timer that is gone.
     ~IdleTimer();
     IdleTimer(const IdleTimer&) = delete;
     IdleTimer& operator=(const IdleTimer&) = delete;
 
+    // Registers with the host's loop, leaving the one before; null only
+    // unregisters. Main thread.
+    void RunOn(vst3::IRunLoop* loop);
+    void Stop() { RunOn(nullptr); }
+
+    void onTimer() override { onTick(); }
+
+    vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override;
+    // A member of the object it ticks for, so the count is only nominal.
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+
 private:
-    friend class MainLoop;
-    MainLoop& loop;
     std::chrono::milliseconds interval;
-    std::chrono::milliseconds due{0};
     std::function<void()> onTick;
+    vst3::IPtr<vst3::IRunLoop> runLoop;
 };
 
 } // namespace iplug

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/iplug/MainLoop.h"
 #include "tests/plugin/PluginTestHost.h"
 
 namespace {
@@ -53,7 +52,7 @@ TEST(Concurrency, MainThreadEditsWhileAudioRuns)
         t.Edit(kTapeType, edit % 3);
         t.Edit(kHighShelfGain, -15 + edit % 31);
         t.Edit(kMixerEnabled, edit % 5 != 0);
-        iplug::MainLoop::Get().Advance(50ms);
+        t.plugin->GetIdleTimer().onTimer();
         ++edit;
         std::this_thread::sleep_for(100us);
     }

@@ -1,4 +1,3 @@
-#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -6,14 +5,12 @@
 #include <gtest/gtest.h>
 
 #include "dsp/Decibels.h"
-#include "platform/iplug/MainLoop.h"
 #include "plugin/LinkedParamValues.h"
 #include "tests/plugin/PluginTestHost.h"
 
 namespace {
 
 using namespace plugin_test;
-using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
@@ -112,10 +109,10 @@ TEST(GainCompensation, AutomationOnTheAudioThreadReachesThePageFromTheMainThread
 
     EXPECT_DOUBLE_EQ(Value(t, kOutputGain), -12.0);
     EXPECT_TRUE(page.scripts.empty());
-    iplug::MainLoop::Get().Advance(50ms);
+    t.plugin->GetIdleTimer().onTimer();
     EXPECT_THAT(page.scripts, ElementsAre("SPVFD(11, 0.300000)"));
     EXPECT_EQ(page.threads[0], std::this_thread::get_id());
-    iplug::MainLoop::Get().Advance(50ms);
+    t.plugin->GetIdleTimer().onTimer();
     EXPECT_EQ(page.scripts.size(), 1u);
     t.plugin->DetachPage();
 }

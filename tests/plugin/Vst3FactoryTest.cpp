@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,6 +93,45 @@ TEST(Vst3Factory, OneFactoryWhileHeldAFreshOneAfterTheLastRelease)
     void* object = nullptr;
     ASSERT_EQ(again->createInstance(Vst3ClassUid, vst3::IComponent::iid, &object), vst3::kResultOk);
     static_cast<vst3::IComponent*>(object)->release();
+}
+
+TEST(Vst3Factory, TwoThreadsAskingAtOnceGetOneFactory)
+{
+    for (int round = 0; round < 50; ++round)
+    {
+        std::latch start(2);
+        vst3::IPluginFactory* got[2] = {};
+        auto ask = [&](int i) {
+            start.arrive_and_wait();
+            got[i] = GetPluginFactory();
+        };
+        std::thread first(ask, 0), second(ask, 1);
+        first.join();
+        second.join();
+        ASSERT_EQ(got[0], got[1]);
+        EXPECT_EQ(got[0]->release(), 1u);
+        EXPECT_EQ(got[1]->release(), 0u);
+    }
+}
+
+TEST(Vst3Factory, AskingWhileTheLastReferenceGoesGivesAWorkingFactory)
+{
+    for (int round = 0; round < 50; ++round)
+    {
+        vst3::IPluginFactory* held = GetPluginFactory();
+        std::latch start(2);
+        std::thread releaser([&] {
+            start.arrive_and_wait();
+            held->release();
+        });
+        start.arrive_and_wait();
+        auto asked = Factory();
+        releaser.join();
+        ASSERT_TRUE(asked);
+        EXPECT_EQ(asked->countClasses(), 1);
+        EXPECT_EQ(asked->addRef(), 2u) << "the factory handed out must be held by this caller alone";
+        asked->release();
+    }
 }
 
 TEST(Vst3Factory, CreateFunctionAnswersTheProcessorInterface)

@@ -8,11 +8,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "platform/iplug/MainLoop.h"
+#include "tests/platform/RecordingRunLoop.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using namespace iplug;
 using ::testing::ElementsAre;
 
@@ -254,17 +253,23 @@ TEST(PluginBase, HostBlockFlushesSubnormalsToZeroAndRestoresTheHostsMode)
     EXPECT_EQ(afterBlock.subnormalTimesOne, std::numeric_limits<double>::denorm_min() * 4);
 }
 
-TEST(PluginBase, IdleTimerTicksEveryFiftyMillisecondsOnTheMainLoop)
+TEST(PluginBase, IdleTimerRunsTheIdleTickEveryFiftyMillisecondsOnTheHostsLoop)
 {
+    RecordingRunLoop loop;
     auto plugin = std::make_unique<RecordingPlugin>();
-    MainLoop::Get().Advance(49ms);
-    EXPECT_EQ(plugin->ticks, 0);
-    MainLoop::Get().Advance(1ms);
+    IdleTimer& timer = plugin->GetIdleTimer();
+    timer.onTimer(); // without a loop, ticks come from whoever calls the entry
     EXPECT_EQ(plugin->ticks, 1);
-    MainLoop::Get().Advance(500ms);
-    EXPECT_EQ(plugin->ticks, 11);
+
+    timer.RunOn(&loop);
+    ASSERT_EQ(loop.timers.size(), 1u);
+    EXPECT_EQ(loop.timers[0].first, static_cast<vst3::ITimerHandler*>(&timer));
+    EXPECT_EQ(loop.timers[0].second, 50u);
+    loop.FireAll();
+    EXPECT_EQ(plugin->ticks, 2);
+
     plugin.reset();
-    MainLoop::Get().Advance(500ms); // a destroyed instance is never ticked
+    EXPECT_TRUE(loop.timers.empty()); // a destroyed instance is never ticked
 }
 
 } // namespace

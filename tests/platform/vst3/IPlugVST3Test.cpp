@@ -3,21 +3,21 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "platform/iplug/MainLoop.h"
 #include "platform/vst3/IHostApplication.h"
 #include "platform/vst3/MemoryStream.h"
 #include "platform/vst3/ParameterChanges.h"
 #include "platform/vst3/Utf16.h"
+#include "tests/platform/RecordingRunLoop.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using iplug::IPlugVST3;
 using ::testing::ElementsAre;
 
@@ -69,6 +69,8 @@ public:
     {
         events.push_back("block " + std::to_string(nFrames) + " " +
                          std::to_string(ConnectedOutputChannels()));
+        if (duringBlock)
+            duringBlock();
         for (int c = 0; c < ConnectedOutputChannels(); ++c)
         {
             for (int i = 0; i < nFrames; ++i)
@@ -104,6 +106,7 @@ public:
     }
 
     std::vector<std::string>& events;
+    std::function<void()> duringBlock;
 };
 
 class RecordingHandler : public vst3::IComponentHandler, public vst3::IHostApplication
@@ -111,6 +114,8 @@ class RecordingHandler : public vst3::IComponentHandler, public vst3::IHostAppli
 public:
     vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
     {
+        if (iid == vst3::IRunLoop::iid)
+            return runLoop.queryInterface(iid, object);
         return vst3::QueryInterfaceOf<vst3::IComponentHandler, vst3::IHostApplication>(this, iid, object);
     }
     vst3::uint32 addRef() override { return 1; }
@@ -137,6 +142,7 @@ public:
         return vst3::kResultOk;
     }
     std::vector<std::string> calls;
+    RecordingRunLoop runLoop;
 };
 
 class RecordingPage : public iplug::IWebViewPage
@@ -447,16 +453,39 @@ TEST_F(IPlugVST3Test, BypassPassesTheInputDelayedByTheLatency)
     EXPECT_THAT(Process({{7, 8}})[0], ElementsAre(4, 5));
 }
 
-TEST_F(IPlugVST3Test, LatencyChangeOnTheAudioThreadReachesTheHostFromTheIdleTimer)
+TEST_F(IPlugVST3Test, TimersRunOnTheHostsLoopFromInitialiseToTerminate)
+{
+    ASSERT_EQ(handler.runLoop.timers.size(), 2u);
+    for (const auto& [timer, milliseconds] : handler.runLoop.timers)
+        EXPECT_EQ(milliseconds, 50u);
+    wrapper->terminate();
+    EXPECT_TRUE(handler.runLoop.timers.empty());
+    wrapper->initialize(static_cast<vst3::IHostApplication*>(&handler));
+    EXPECT_EQ(handler.runLoop.timers.size(), 2u);
+}
+
+TEST_F(IPlugVST3Test, LatencyChangeOnTheAudioThreadReachesTheHostFromTheRunLoop)
 {
     Setup(2, 64);
     vst3::ParameterChanges changes;
     changes.AddPoint(1, 0, 1.0);
-    Process({{0.0}, {0.0}}, &changes);
+    std::thread([&] { Process({{0.0}, {0.0}}, &changes); }).join();
     EXPECT_TRUE(handler.calls.empty());
-    iplug::MainLoop::Get().Advance(50ms);
+    handler.runLoop.FireAll();
     EXPECT_THAT(handler.calls, ElementsAre("restart 8"));
     EXPECT_EQ(wrapper->getLatencySamples(), 6u);
+    handler.runLoop.FireAll();
+    EXPECT_EQ(handler.calls.size(), 1u);
+}
+
+TEST_F(IPlugVST3Test, EditByThePluginOnTheAudioThreadReachesTheHostFromTheRunLoop)
+{
+    Setup(1, 64);
+    plugin->duringBlock = [this] { plugin->SetParamNormalizedAndNotify(0, 0.75); };
+    std::thread([&] { Process({{0.0}}); }).join();
+    EXPECT_TRUE(handler.calls.empty());
+    handler.runLoop.FireAll();
+    EXPECT_THAT(handler.calls, ElementsAre("begin 0", "perform 0.75 0", "end 0"));
 }
 
 TEST_F(IPlugVST3Test, LatencyChangeOnTheMainThreadRestartsAtOnce)

@@ -1,0 +1,76 @@
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "host/AudioThread.h"
+#include "host/HostError.h"
+#include "host/HostedPlugin.h"
+#include "host/ParameterLookup.h"
+#include "host/PluginModule.h"
+
+namespace {
+
+// A timer handler that raises a flag on the thread that calls it.
+class FlagTimer : public vst3::ITimerHandler
+{
+public:
+    void onTimer() override
+    {
+        calledOn = std::this_thread::get_id();
+        called.store(true);
+    }
+    vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
+    {
+        return vst3::QueryInterfaceOf<vst3::ITimerHandler>(this, iid, object);
+    }
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+
+    std::atomic<bool> called{false};
+    std::thread::id calledOn;
+};
+
+TEST(AudioThread, WorkRunsOnItsOwnThreadWhileTheCallerServesTheLoop)
+{
+    RunLoop loop;
+    FlagTimer timer;
+    loop.registerTimer(&timer, 1);
+    std::thread::id workedOn;
+    // The work only ends once the loop has called the timer.
+    RunOnAudioThread(loop, [&] {
+        workedOn = std::this_thread::get_id();
+        while (!timer.called.load())
+            std::this_thread::yield();
+    });
+    EXPECT_NE(workedOn, std::this_thread::get_id());
+    EXPECT_EQ(timer.calledOn, std::this_thread::get_id());
+    loop.unregisterTimer(&timer);
+
+    EXPECT_THROW(RunOnAudioThread(loop, [] { throw HostError("refused"); }), HostError);
+}
+
+TEST(HostedPlugin, TimersLiveWithTheInstanceAndLatencyFromTheAudioThreadArrivesThroughTheLoop)
+{
+    PluginModule module(VELLUMBRA_MODULE_PATH);
+    RunLoop loop;
+    {
+        HostedPlugin plugin(module.Factory(), &loop);
+        EXPECT_NE(loop.TimeUntilNextDue(), std::nullopt);
+        plugin.StartProcessing(48000.0, 2, 256);
+        const vst3::uint32 latency = plugin.Latency(); // "Auto" oversamples at 48 kHz
+        ASSERT_NE(latency, 0u);
+
+        const ParameterLookup lookup(plugin);
+        const ParameterDescription& oversampling = lookup.Find("Oversampling");
+        plugin.SetParameter(oversampling.id, lookup.NormalizedFromText(oversampling, "None"));
+        std::thread([&] { plugin.DeliverPendingChanges(); }).join();
+        EXPECT_EQ(plugin.Latency(), latency); // not yet heard on the main thread
+        loop.RunOneRound();
+        EXPECT_EQ(plugin.Latency(), 0u);
+    }
+    EXPECT_EQ(loop.TimeUntilNextDue(), std::nullopt);
+}
+
+} // namespace
