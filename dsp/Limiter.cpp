@@ -20,7 +20,7 @@ Limiter::~Limiter()
 {
     if (trueMeter != nullptr)
         ebur128_destroy(&trueMeter);
-    for (auto* slots : {&freshStates, &usedStates, &retiredStates})
+    for (auto* slots : {&slotStates, &retiredStates})
         for (auto& slot : *slots)
             DestroyState(slot);
 }
@@ -57,24 +57,15 @@ void Limiter::PrepareStates(std::span<const int> rates, int maxChannels)
         const int rate = r < static_cast<int>(rates.size()) ? std::max(rates[r], 0) : 0;
         if (preparedRates[r].exchange(rate) != rate)
             for (int c = 0; c < kMaxChannels; ++c)
-            {
-                DestroyState(freshStates[r * kMaxChannels + c]);
-                DestroyState(usedStates[r * kMaxChannels + c]);
-            }
+                DestroyState(slotStates[r * kMaxChannels + c]);
         if (rate == 0)
             continue;
         for (int channels = 1; channels <= std::min(maxChannels, kMaxChannels); ++channels)
         {
-            const int slot = r * kMaxChannels + channels - 1;
-            // A fresh state takes over from the used one.
-            DestroyState(usedStates[slot]);
-            if (freshStates[slot].load() != nullptr)
-                continue;
             ebur128_state* fresh = ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate),
                                                 kTruePeakMode);
-            ebur128_state* expected = nullptr;
-            if (fresh != nullptr && !freshStates[slot].compare_exchange_strong(expected, fresh))
-                ebur128_destroy(&fresh);
+            if (ebur128_state* kept = slotStates[r * kMaxChannels + channels - 1].exchange(fresh))
+                ebur128_destroy(&kept);
         }
     }
 }
@@ -84,8 +75,11 @@ int Limiter::SlotOf(int channels, unsigned long rate) const
     if (channels < 1 || channels > kMaxChannels)
         return -1;
     for (int r = 0; r < kMaxPreparedRates; ++r)
-        if (preparedRates[r].load() != 0 && static_cast<unsigned long>(preparedRates[r].load()) == rate)
+    {
+        const int prepared = preparedRates[r].load();
+        if (prepared != 0 && static_cast<unsigned long>(prepared) == rate)
             return r * kMaxChannels + channels - 1;
+    }
     return -1;
 }
 
@@ -94,9 +88,7 @@ ebur128_state* Limiter::TakePreparedState(int channels, unsigned long rate)
     const int slot = SlotOf(channels, rate);
     if (slot < 0)
         return nullptr;
-    ebur128_state* state = freshStates[slot].exchange(nullptr);
-    if (state == nullptr)
-        state = usedStates[slot].exchange(nullptr);
+    ebur128_state* state = slotStates[slot].exchange(nullptr);
     // The slot may have been given other settings meanwhile.
     if (state != nullptr && (static_cast<int>(state->channels) != channels || state->samplerate != rate))
     {
@@ -111,10 +103,9 @@ void Limiter::Shelve(ebur128_state* state)
     if (state == nullptr)
         return;
     const int slot = SlotOf(static_cast<int>(state->channels), state->samplerate);
-    if (slot < 0)
+    ebur128_state* expected = nullptr;
+    if (slot < 0 || !slotStates[slot].compare_exchange_strong(expected, state))
         Retire(state);
-    else
-        Retire(usedStates[slot].exchange(state));
 }
 
 void Limiter::Retire(ebur128_state* state)

@@ -13,15 +13,16 @@
 //
 // Threads: the setters may run on the main thread while blocks are processed
 // on the audio thread. A new channel count or rate only marks the true-peak
-// state stale; Process, on the audio thread, swaps in a fresh state at its
-// next block, and it alone touches the state in use. Creating and destroying
-// a state allocates, so PrepareStates makes a fresh state ahead of time, off
-// the audio thread, for every rate and channel count it is given, and frees
-// the states Process let go of. The hand-over goes through atomic slots,
-// without a lock. When Process comes back to settings whose fresh state it
-// has already taken before PrepareStates ran again, it takes up the state it
-// last used with them, measurement history and all, rather than allocate;
-// it allocates only for settings nobody prepared.
+// state stale; Process, on the audio thread, swaps in the state for the new
+// settings at its next block, and it alone touches the state in use.
+// Creating and destroying a state allocates, so PrepareStates makes one fresh
+// state per rate and channel count ahead of time, off the audio thread, and
+// frees the ones Process let go of. The hand-over goes through atomic slots,
+// without a lock. Each slot keeps its state across changes: coming back to
+// settings used since the last PrepareStates takes up their state where it
+// was left, so the result depends on the order of changes only, never on
+// when another thread ran. Process allocates only for settings nobody
+// prepared.
 class Limiter
 {
 public:
@@ -41,10 +42,10 @@ public:
     // 1 to kMaxChannels; any other count leaves blocks unchanged.
     void SetChannels(int count);
 
-    // Off the audio thread: frees the states Process let go of and makes a
-    // fresh state ready for each of the rates (up to kMaxPreparedRates) with
-    // each channel count from 1 to maxChannels. States of rates no longer
-    // listed are freed.
+    // Off the audio thread, while no block is processed: frees the states
+    // Process let go of and makes a fresh state ready for each of the rates
+    // (up to kMaxPreparedRates) with each channel count from 1 to
+    // maxChannels, in place of any state kept for them.
     void PrepareStates(std::span<const int> rates, int maxChannels);
 
     static constexpr int kMaxPreparedRates = 4;
@@ -89,10 +90,11 @@ private:
     // Audio thread: a fresh state for the current settings in place of the
     // one in use.
     void ReplaceState();
-    // The slot of prepared states for these settings, -1 when none.
+    // The slot for these settings, -1 when none was prepared.
     int SlotOf(int channels, unsigned long rate) const;
     ebur128_state* TakePreparedState(int channels, unsigned long rate);
-    // Keeps a state that goes out of use for a later return to its settings.
+    // Keeps a state that goes out of use in its slot, for a later return to
+    // its settings; a fresh state already there stays instead.
     void Shelve(ebur128_state* state);
     // Hands a state to PrepareStates to free.
     void Retire(ebur128_state* state);
@@ -140,12 +142,13 @@ private:
     // The state in use and its channel count: Process's alone.
     ebur128_state* trueMeter = nullptr;
     int meterChannels = 0;
-    // Prepared states by slot, rate index times kMaxChannels plus channels
-    // minus one: fresh ones, and the last used one of each. The rates are
-    // those of the last PrepareStates; 0 for an unused entry.
+    // States waiting for their settings, by slot: rate index times
+    // kMaxChannels plus channels minus one. The rates are those of the last
+    // PrepareStates; 0 for an unused entry. While Process uses a slot's
+    // settings the slot is empty, or holds the fresh state of a later
+    // PrepareStates.
     std::array<std::atomic<int>, kMaxPreparedRates> preparedRates{};
-    std::array<std::atomic<ebur128_state*>, kStateSlots> freshStates{};
-    std::array<std::atomic<ebur128_state*>, kStateSlots> usedStates{};
+    std::array<std::atomic<ebur128_state*>, kStateSlots> slotStates{};
     // States waiting for PrepareStates to free them.
     std::array<std::atomic<ebur128_state*>, kStateSlots> retiredStates{};
     // Keeps denormals out of the library's filters; flips sign every block so

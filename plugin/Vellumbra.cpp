@@ -440,9 +440,6 @@ void Vellumbra::ApplyOversamplingFactor(OversamplingFactor factor)
 
 void Vellumbra::RunIdleTick()
 {
-    // Replaces the true-peak states the audio thread has used up.
-    if (IsProcessingPrepared())
-        PrepareLimiterStates();
     if (outputGainPageUpdatePending.exchange(false))
         SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
 }

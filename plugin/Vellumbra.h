@@ -83,7 +83,7 @@ private:
     // Steps of an oversampling change that touch the DSP objects: the new
     // factor, buffers prepared for the current block size, then a reset.
     void ApplyOversamplingFactor(OversamplingFactor factor);
-    // Main thread: fresh true-peak states for every factor at the host rate,
+    // At set-up: fresh true-peak states for every factor at the host rate,
     // so a factor or channel change on the audio thread allocates nothing.
     void PrepareLimiterStates();
     // Applies an "Oversampling" change the main thread posted; false when

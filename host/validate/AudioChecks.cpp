@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "host/AudioThread.h"
 #include "host/allocations/AllocationCounter.h"
 #include "host/validate/ValidationChecks.h"
 
@@ -77,7 +78,7 @@ void CheckSampleRates(ValidationContext& context)
         // rates meet half the rate.
         for (double peakHz : {0.0, 3950.0, 4000.0, 4500.0, 5000.0})
         {
-            PluginUnderTest instance(context.factory);
+            PluginUnderTest instance(context.factory, context.loop);
             if (peakHz > 0.0)
             {
                 HostedPlugin& plugin = instance.Plugin();
@@ -97,7 +98,7 @@ void CheckSampleRates(ValidationContext& context)
     }
     for (double rate : kRefusedRates)
     {
-        PluginUnderTest instance(context.factory);
+        PluginUnderTest instance(context.factory, context.loop);
         if (instance.Start(rate, 2, 512))
             faults.push_back(Number(rate) + " Hz accepted");
     }
@@ -113,7 +114,7 @@ void CheckBlockSizes(ValidationContext& context)
     const int fixed[] = {1, 2, 3, 17, 64, 511, 512, 513, 1000, 4096, 8191, 8192, 0};
     for (int channels : {1, 2})
     {
-        PluginUnderTest instance(context.factory);
+        PluginUnderTest instance(context.factory, context.loop);
         if (!instance.Start(48000, channels, 8192))
         {
             faults.push_back("set-up for 8192 frames refused");
@@ -132,7 +133,7 @@ void CheckBlockSizes(ValidationContext& context)
         context.Tally(instance);
     }
     // A host that announces single frames.
-    PluginUnderTest single(context.factory);
+    PluginUnderTest single(context.factory, context.loop);
     if (!single.Start(44100, 2, 1) || !RunSignal(single, 0.05, 44100, 1))
         faults.push_back("blocks of one frame at most");
     context.Tally(single);
@@ -143,7 +144,7 @@ void CheckBlockSizes(ValidationContext& context)
 void CheckParameterFuzz(ValidationContext& context)
 {
     const std::string check = "parameter fuzz";
-    PluginUnderTest instance(context.factory);
+    PluginUnderTest instance(context.factory, context.loop);
     if (!instance.Start(48000, 2, 1024))
     {
         context.report.Fail(check, "set-up refused");
@@ -153,16 +154,19 @@ void CheckParameterFuzz(ValidationContext& context)
     std::uniform_int_distribution<int> size(0, 1024);
     int failedBlocks = 0;
     constexpr int kBlocks = 400;
-    for (int block = 0; block < kBlocks; ++block)
-    {
-        vst3::ParameterChanges changes;
-        for (const ParameterDescription& parameter : parameters)
-            changes.AddPoint(parameter.id, 0, FuzzValue(context.random));
-        const int frames = size(context.random);
-        instance.FillTestSignal(frames, 0.5);
-        if (!instance.Process(frames, &changes) || !instance.OutputFinite(frames))
-            ++failedBlocks;
-    }
+    // On an audio thread, while the main thread serves the plug-in's timers.
+    RunOnAudioThread(context.loop, [&] {
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            vst3::ParameterChanges changes;
+            for (const ParameterDescription& parameter : parameters)
+                changes.AddPoint(parameter.id, 0, FuzzValue(context.random));
+            const int frames = size(context.random);
+            instance.FillTestSignal(frames, 0.5);
+            if (!instance.Process(frames, &changes) || !instance.OutputFinite(frames))
+                ++failedBlocks;
+        }
+    });
     context.Tally(instance);
     const std::string tried = std::to_string(kBlocks) + " blocks, " + std::to_string(parameters.size()) +
                               " parameters each, NaN, infinite, negative and above 1 among the values";
@@ -179,7 +183,7 @@ void CheckSilence(ValidationContext& context)
         for (double oversampling : {0.0, 1.0 / 3.0, 2.0 / 3.0})
             for (double routing : {0.0, 1.0})
             {
-                PluginUnderTest instance(context.factory);
+                PluginUnderTest instance(context.factory, context.loop);
                 HostedPlugin& plugin = instance.Plugin();
                 plugin.SetParameter(ParameterId(plugin, "Oversampling"), oversampling);
                 plugin.SetParameter(ParameterId(plugin, "Routing"), routing);
@@ -210,7 +214,7 @@ void CheckNonFiniteInput(ValidationContext& context)
     for (double poison : {kNaN, kInfinity, -kInfinity})
         for (double oversampling : {0.0, 1.0 / 3.0, 2.0 / 3.0})
         {
-            PluginUnderTest instance(context.factory);
+            PluginUnderTest instance(context.factory, context.loop);
             instance.Plugin().SetParameter(ParameterId(instance.Plugin(), "Oversampling"), oversampling);
             if (!instance.Start(48000, 2, 256))
             {

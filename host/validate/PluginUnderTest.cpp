@@ -6,13 +6,14 @@
 #include "host/HostError.h"
 #include "host/allocations/AllocationCounter.h"
 
-PluginUnderTest::PluginUnderTest(vst3::IPluginFactory& factory) : plugin(factory) {}
+PluginUnderTest::PluginUnderTest(vst3::IPluginFactory& factory, vst3::IRunLoop& loop) : plugin(factory, &loop) {}
 
 bool PluginUnderTest::Start(double rate, int channelCount, int maxBlock)
 {
     try
     {
         plugin.StartProcessing(rate, channelCount, maxBlock);
+        plugin.DeliverPendingChanges();
     }
     catch (const HostError&)
     {

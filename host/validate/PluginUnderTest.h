@@ -12,11 +12,13 @@
 class PluginUnderTest
 {
 public:
-    explicit PluginUnderTest(vst3::IPluginFactory& factory);
+    // The instance's main-thread timers run on loop, which outlives it.
+    PluginUnderTest(vst3::IPluginFactory& factory, vst3::IRunLoop& loop);
 
     HostedPlugin& Plugin() { return plugin; }
 
-    // Sets up and starts processing; false when the plug-in refuses.
+    // Sets up and starts processing, then delivers the parameters set so far
+    // with a call without samples; false when the plug-in refuses.
     bool Start(double sampleRate, int channels, int maxBlockSize);
     void Stop() { plugin.StopProcessing(); }
     int Channels() const { return channels; }

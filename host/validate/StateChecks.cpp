@@ -90,10 +90,10 @@ void CheckStateRoundTrip(ValidationContext& context)
     constexpr int kRounds = 20;
     for (int round = 0; round < kRounds; ++round)
     {
-        PluginUnderTest saved(context.factory);
+        PluginUnderTest saved(context.factory, context.loop);
         Randomise(saved.Plugin(), context.random);
         const Bytes first = saved.Plugin().SaveState();
-        PluginUnderTest restored(context.factory);
+        PluginUnderTest restored(context.factory, context.loop);
         if (!Load(restored.Plugin(), first) || restored.Plugin().SaveState() != first)
             ++mismatches;
         // Restoring into the instance that saved it changes nothing either.
@@ -108,8 +108,8 @@ void CheckStateRoundTrip(ValidationContext& context)
 void CheckStateFuzz(ValidationContext& context)
 {
     const std::string check = "state fuzz";
-    PluginUnderTest source(context.factory);
-    PluginUnderTest target(context.factory);
+    PluginUnderTest source(context.factory, context.loop);
+    PluginUnderTest target(context.factory, context.loop);
     int halfApplied = 0;
     int accepted = 0;
     constexpr int kRandom = 300;

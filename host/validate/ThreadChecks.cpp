@@ -2,6 +2,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/AudioThread.h"
 #include "host/validate/ValidationChecks.h"
 
 namespace {
@@ -43,17 +44,20 @@ void CheckTwoThreads(ValidationContext& context)
     std::vector<std::unique_ptr<PluginUnderTest>> instances;
     for (int i = 0; i < 2; ++i)
     {
-        instances.push_back(std::make_unique<PluginUnderTest>(context.factory));
+        instances.push_back(std::make_unique<PluginUnderTest>(context.factory, context.loop));
         if (!instances.back()->Start(48000, 2, kFrames))
         {
             context.report.Fail(check, "set-up refused");
             return;
         }
     }
+    // Two audio threads while the main thread serves the run loop.
     std::vector<std::vector<double>> outputs[2];
-    std::thread second([&] { outputs[1] = Run(*instances[1]); });
-    outputs[0] = Run(*instances[0]);
-    second.join();
+    RunOnAudioThread(context.loop, [&] {
+        std::thread second([&] { outputs[1] = Run(*instances[1]); });
+        outputs[0] = Run(*instances[0]);
+        second.join();
+    });
     for (const auto& instance : instances)
         context.Tally(*instance);
     outputs[0] == outputs[1]

@@ -23,5 +23,9 @@ void CheckStateFuzz(ValidationContext& context);
 // Two instances processing at once on two threads give what each gives.
 void CheckTwoThreads(ValidationContext& context);
 
+// A latency change made on the audio thread reaches the host, through the
+// run loop the host serves on its main thread.
+void CheckLatencyReachesHost(ValidationContext& context);
+
 // No heap call in any block that any check above processed.
 void CheckHeapCalls(ValidationContext& context);
