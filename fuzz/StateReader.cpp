@@ -32,7 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     input.PutBytes(data, static_cast<int>(size));
     iplug::IByteChunk before;
     plugin->WriteStateChunk(before);
-    if (plugin->ReadStateChunk(input, 0) < 0)
+    plugin->TakeStateReadFailure();
+    const bool refused = plugin->ReadStateChunk(input, 0) < 0;
+    if (plugin->TakeStateReadFailure() || refused)
     {
         iplug::IByteChunk after;
         plugin->WriteStateChunk(after);
