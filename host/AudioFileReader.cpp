@@ -1,25 +1,112 @@
 #include "host/AudioFileReader.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
 
 #include "host/HostError.h"
+#include "host/TextCase.h"
 
 namespace {
 // Frames per libsndfile call: bounds the interleaving buffer.
 constexpr int64_t kChunkFrames = 4096;
+// The chunk size a writer that streams gives when it cannot know the length.
+constexpr long long kUnknownLength = 0xFFFFFFFFLL;
+
+// libsndfile's own text, without its category prefix and final stop.
+std::string LibraryText(const char* text)
+{
+    std::string result = text == nullptr ? "" : text;
+    for (const char* prefix : {"System error : ", "Error : "})
+    {
+        if (result.rfind(prefix, 0) == 0)
+            result.erase(0, std::char_traits<char>::length(prefix));
+    }
+    while (!result.empty() && (result.back() == '.' || result.back() == ' '))
+        result.pop_back();
+    return result;
+}
+
+std::string OpenFailure(int error, const std::string& detail)
+{
+    switch (error)
+    {
+    case SF_ERR_UNRECOGNISED_FORMAT:
+        return "it is not in any audio format libsndfile reads";
+    case SF_ERR_SYSTEM:
+        return LowerCaseFirst(detail);
+    case SF_ERR_UNSUPPORTED_ENCODING:
+        return "its sample encoding is one libsndfile cannot read (libsndfile says: " + detail + ")";
+    default:
+        // The other codes are libsndfile's findings about a damaged header.
+        return "it is damaged or in a form libsndfile cannot read (libsndfile says: " + detail + ")";
+    }
+}
+
+// Whether libsndfile found the header announcing more data than the file
+// holds: its log then has a line "<chunk> : <announced> (should be <there>)"
+// with more announced than there, or a frame count that the header gives
+// and the data do not match. A streamed file announces the largest size
+// instead, meaning "unknown".
+bool HeaderAnnouncesMore(SNDFILE* file)
+{
+    char log[8192] = {};
+    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.find("does not match value from") != std::string::npos ||
+            line.find("not equal to frame count") != std::string::npos)
+        {
+            return true;
+        }
+        long long announced = 0, there = 0;
+        const size_t colon = line.find(" : ");
+        if (colon != std::string::npos &&
+            std::sscanf(line.c_str() + colon, " : %lld (should be %lld)", &announced, &there) == 2 &&
+            announced > there && announced != kUnknownLength)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string Seconds(int64_t frames, int sampleRate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / sampleRate);
+    return text;
+}
+
 } // namespace
 
 AudioFileReader::AudioFileReader(const std::string& path) : path(path)
 {
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        throw HostError("cannot read audio file '" + path + "': there is no such file");
+    if (std::filesystem::is_directory(path, error))
+        throw HostError("cannot read audio file '" + path + "': it is a folder");
     file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
     {
-        throw HostError("cannot read audio file '" + path + "': " + sf_strerror(nullptr));
+        throw HostError("cannot read audio file '" + path +
+                        "': " + OpenFailure(sf_error(nullptr), LibraryText(sf_strerror(nullptr))));
     }
-    if (info.channels <= 0 || info.samplerate <= 0)
+    if (info.channels <= 0 || info.samplerate <= 0 || info.frames == 0)
     {
         sf_close(file);
-        throw HostError("cannot read audio file '" + path + "': no audio channels or sample rate");
+        throw HostError("cannot read audio file '" + path + "': its header announces no audio" +
+                        (info.frames == 0 ? "" : " channels or no sample rate"));
+    }
+    if (HeaderAnnouncesMore(file))
+    {
+        const std::string there = Seconds(info.frames, info.samplerate);
+        sf_close(file);
+        throw HostError("audio file '" + path + "' is cut short: its header announces more audio than the file " +
+                        "holds (only " + there + " of audio are there); it was probably not completely written or copied");
     }
     interleaved.resize(static_cast<size_t>(kChunkFrames * info.channels));
 }
@@ -37,9 +124,14 @@ int64_t AudioFileReader::Read(double* const* channels, int64_t frames)
     {
         const int64_t wanted = std::min(kChunkFrames, frames - done);
         const sf_count_t got = sf_readf_double(file, interleaved.data(), wanted);
-        if (got < 0 || sf_error(file) != SF_ERR_NO_ERROR)
+        const bool failed = got < 0 || sf_error(file) != SF_ERR_NO_ERROR;
+        const bool endsEarly = got < wanted && info.frames != SF_COUNT_MAX && position + got < info.frames;
+        if (failed || endsEarly)
         {
-            throw HostError("cannot read audio file '" + path + "': " + sf_strerror(file));
+            throw HostError("audio file '" + path + "' is cut short or damaged: its audio breaks off after " +
+                            Seconds(position + std::max<sf_count_t>(got, 0), info.samplerate) + " of the " +
+                            Seconds(info.frames, info.samplerate) + " its header announces" +
+                            (failed ? " (libsndfile says: " + LibraryText(sf_strerror(file)) + ")" : ""));
         }
         for (sf_count_t frame = 0; frame < got; ++frame)
         {
@@ -49,6 +141,7 @@ int64_t AudioFileReader::Read(double* const* channels, int64_t frames)
             }
         }
         done += got;
+        position += got;
         if (got < wanted)
             break;
     }

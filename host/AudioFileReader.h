@@ -11,7 +11,8 @@
 class AudioFileReader : public AudioSource
 {
 public:
-    // Throws HostError when the file cannot be opened or holds no audio.
+    // Throws HostError, in a sentence naming the file and what is wrong with
+    // it, when the file cannot be opened, holds no audio or is cut short.
     explicit AudioFileReader(const std::string& path);
     ~AudioFileReader() override;
     AudioFileReader(const AudioFileReader&) = delete;
@@ -23,12 +24,14 @@ public:
     // libsndfile's format word of the file (container and sample encoding).
     int Format() const { return info.format; }
 
-    // Throws HostError when the file turns out to be damaged while reading.
+    // Throws HostError when the file turns out to be damaged, or its audio
+    // ends before the length its header announces.
     int64_t Read(double* const* channels, int64_t frames) override;
 
 private:
     std::string path;
     SF_INFO info{};
     SNDFILE* file = nullptr;
+    int64_t position = 0;
     std::vector<double> interleaved;
 };

@@ -1,82 +1,75 @@
 #include "host/AudioFileWriter.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
+#include <cmath>
 
 #include "host/HostError.h"
+#include "host/OutputFormat.h"
 
 namespace {
 
 constexpr int64_t kChunkFrames = 4096;
 
-struct ContainerByExtension
-{
-    const char* extension;
-    int container;
-    int fallbackEncoding;
-};
+// libsndfile's input and output go through the pending file, so that every
+// failed write is seen here, whatever the encoder does with it.
+PendingFile& Output(void* user) { return *static_cast<PendingFile*>(user); }
 
-const ContainerByExtension kContainers[] = {
-    {".wav", SF_FORMAT_WAV, SF_FORMAT_FLOAT},   {".aif", SF_FORMAT_AIFF, SF_FORMAT_FLOAT},
-    {".aiff", SF_FORMAT_AIFF, SF_FORMAT_FLOAT}, {".flac", SF_FORMAT_FLAC, SF_FORMAT_PCM_24},
-    {".ogg", SF_FORMAT_OGG, SF_FORMAT_VORBIS},  {".caf", SF_FORMAT_CAF, SF_FORMAT_FLOAT},
-    {".w64", SF_FORMAT_W64, SF_FORMAT_FLOAT},   {".au", SF_FORMAT_AU, SF_FORMAT_FLOAT},
-};
-
-std::string LowerCaseExtension(const std::string& path)
+sf_count_t FileLength(void* user)
 {
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    struct stat status = {};
+    return fstat(Output(user).Descriptor(), &status) == 0 ? status.st_size : -1;
 }
 
-bool FormatWorks(int format, int sampleRate, int channels)
+sf_count_t Seek(sf_count_t offset, int whence, void* user)
 {
-    SF_INFO info{};
-    info.format = format;
-    info.samplerate = sampleRate;
-    info.channels = channels;
-    return sf_format_check(&info) != 0;
+    return lseek(Output(user).Descriptor(), offset, whence);
 }
+
+sf_count_t Read(void* bytes, sf_count_t count, void* user)
+{
+    const ssize_t got = read(Output(user).Descriptor(), bytes, static_cast<size_t>(count));
+    return got < 0 ? 0 : got;
+}
+
+sf_count_t WriteBytes(const void* bytes, sf_count_t count, void* user)
+{
+    try
+    {
+        Output(user).Write(bytes, static_cast<size_t>(count));
+        return count;
+    }
+    catch (const HostError&)
+    {
+        // Noted by the pending file; Write() and Finish() report it.
+        return 0;
+    }
+}
+
+sf_count_t Tell(void* user)
+{
+    return lseek(Output(user).Descriptor(), 0, SEEK_CUR);
+}
+
+SF_VIRTUAL_IO kOutputIo = {FileLength, Seek, Read, WriteBytes, Tell};
 
 } // namespace
 
-int AudioFileWriter::FormatFor(const std::string& path, int sourceFormat, int sampleRate, int channels)
-{
-    const std::string extension = LowerCaseExtension(path);
-    for (const ContainerByExtension& entry : kContainers)
-    {
-        if (extension != entry.extension)
-            continue;
-        const int keepEncoding = entry.container | (sourceFormat & SF_FORMAT_SUBMASK);
-        if (FormatWorks(keepEncoding, sampleRate, channels))
-            return keepEncoding;
-        return entry.container | entry.fallbackEncoding;
-    }
-    return sourceFormat;
-}
-
 AudioFileWriter::AudioFileWriter(const std::string& path, int sampleRate, int channels, int format)
-    : path(path), channelCount(channels)
+    : output(path), channelCount(channels), clips(FormatClips(format))
 {
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = channels;
     info.format = format;
-    if (!FormatWorks(format, sampleRate, channels))
-    {
-        throw HostError("cannot write audio file '" + path + "': format not supported for " +
-                        std::to_string(channels) + " channels at " + std::to_string(sampleRate) + " Hz");
-    }
-    file = sf_open(path.c_str(), SFM_WRITE, &info);
+    file = sf_open_virtual(&kOutputIo, SFM_WRITE, &info, &output);
     if (file == nullptr)
     {
-        throw HostError("cannot write audio file '" + path + "': " + sf_strerror(nullptr));
+        throw HostError("cannot write audio file '" + path + "' as " + FormatName(format) + ": " +
+                        sf_strerror(nullptr));
     }
     // Floating-point input beyond full scale is clipped in integer formats
     // instead of wrapping around.
@@ -86,7 +79,8 @@ AudioFileWriter::AudioFileWriter(const std::string& path, int sampleRate, int ch
 
 AudioFileWriter::~AudioFileWriter()
 {
-    sf_close(file);
+    if (file != nullptr)
+        sf_close(file);
 }
 
 void AudioFileWriter::Write(const double* const* channels, int64_t frames)
@@ -98,14 +92,25 @@ void AudioFileWriter::Write(const double* const* channels, int64_t frames)
         {
             for (int channel = 0; channel < channelCount; ++channel)
             {
-                interleaved[static_cast<size_t>(frame * channelCount + channel)] =
-                    channels[channel][done + frame];
+                const double sample = channels[channel][done + frame];
+                interleaved[static_cast<size_t>(frame * channelCount + channel)] = sample;
+                if (clips && std::fabs(sample) >= 1.0)
+                    ++clippedSamples;
             }
         }
         if (sf_writef_double(file, interleaved.data(), count) != count)
-        {
-            throw HostError("cannot write audio file '" + path + "': " + sf_strerror(file));
-        }
+            output.Fail(EIO);
         done += count;
     }
+}
+
+void AudioFileWriter::Finish()
+{
+    // Closing writes the header and flushes the encoder; its writes can fail
+    // too.
+    const int closed = sf_close(file);
+    file = nullptr;
+    if (closed != SF_ERR_NO_ERROR)
+        output.Fail(EIO);
+    output.Commit();
 }

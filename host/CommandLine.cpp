@@ -1,13 +1,15 @@
 #include "host/CommandLine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
 #include "host/HostError.h"
 #include "host/ValueFormat.h"
 
 namespace {
+
+using Command = HostOptions::Command;
 
 std::string Shortest(double value)
 {
@@ -35,13 +37,112 @@ int ParseWhole(const std::string& option, const std::string& text, int minimum, 
     return static_cast<int>(value);
 }
 
-void ExpectArgumentCount(const std::string& command, const std::vector<std::string>& positional, size_t count)
+struct OptionRule
 {
-    if (positional.size() != count + 1)
+    const char* name;
+    bool takesValue;
+    void (*apply)(HostOptions& options, const std::string& value);
+};
+
+const OptionRule kOptions[] = {
+    {"--module", true, [](HostOptions& o, const std::string& v) { o.modulePath = v; }},
+    {"--set", true,
+     [](HostOptions& o, const std::string& v) {
+         const size_t equals = v.find('=');
+         if (equals == std::string::npos || equals == 0)
+             throw UsageError("--set wants <parameter name>=<value>, not '" + v + "'");
+         o.parameterSettings.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+     }},
+    {"--load-state", true, [](HostOptions& o, const std::string& v) { o.stateToLoad = v; }},
+    {"--block", true,
+     [](HostOptions& o, const std::string& v) { o.blockSize = ParseWhole("--block", v, 1, kMaxBlockSize); }},
+    {"--tail", true,
+     [](HostOptions& o, const std::string& v) { o.tailSeconds = ParseOptionNumber("--tail", v, 0.0, 3600.0); }},
+    {"--format", true,
+     [](HostOptions& o, const std::string& v) {
+         o.sampleFormat = ParseSampleFormat(v);
+         if (!o.sampleFormat)
+             throw UsageError("--format wants 16, 24, 32 or float, not '" + v + "'");
+     }},
+    {"--progress", false, [](HostOptions& o, const std::string&) { o.progress = HostOptions::Progress::kOn; }},
+    {"--no-progress", false, [](HostOptions& o, const std::string&) { o.progress = HostOptions::Progress::kOff; }},
+    {"--seconds", true,
+     [](HostOptions& o, const std::string& v) { o.seconds = ParseOptionNumber("--seconds", v, 0.001, 3600.0); }},
+    {"--rate", true,
+     [](HostOptions& o, const std::string& v) { o.sampleRate = ParseWhole("--rate", v, 8000, 384000); }},
+    {"--channels", true,
+     [](HostOptions& o, const std::string& v) { o.channels = ParseWhole("--channels", v, 1, 2); }},
+};
+
+struct CommandRule
+{
+    const char* name;
+    Command command;
+    int fileCount;
+    // The file names land in these, in order.
+    std::string HostOptions::*files[2];
+    bool writesAudio;
+    std::vector<std::string> options;
+};
+
+const std::vector<std::string> kPluginOptions = {"--module", "--set", "--load-state"};
+
+const CommandRule kCommands[] = {
+    {"info", Command::kInfo, 0, {}, false, kPluginOptions},
+    {"render",
+     Command::kRender,
+     2,
+     {&HostOptions::inputPath, &HostOptions::outputPath},
+     true,
+     {"--module", "--set", "--load-state", "--block", "--tail", "--format", "--progress", "--no-progress"}},
+    {"save-state", Command::kSaveState, 1, {&HostOptions::outputPath}, false, kPluginOptions},
+    {"generate",
+     Command::kGenerate,
+     1,
+     {&HostOptions::outputPath},
+     true,
+     {"--seconds", "--rate", "--channels", "--format"}},
+    {"validate", Command::kValidate, 0, {}, false, {"--module"}},
+};
+
+const CommandRule& FindCommand(const std::string& name)
+{
+    for (const CommandRule& rule : kCommands)
     {
-        throw UsageError("'" + command + "' takes " + std::to_string(count) + " file name" +
-                         (count == 1 ? "" : "s"));
+        if (name == rule.name)
+            return rule;
     }
+    throw UsageError("unknown command '" + name + "'");
+}
+
+const OptionRule& FindOption(const std::string& name)
+{
+    for (const OptionRule& rule : kOptions)
+    {
+        if (name == rule.name)
+            return rule;
+    }
+    throw UsageError("unknown option '" + name + "'");
+}
+
+bool Takes(const CommandRule& command, const std::string& option)
+{
+    return std::find(command.options.begin(), command.options.end(), option) != command.options.end();
+}
+
+// "belongs to render and generate", for an option given to another command.
+std::string Owners(const std::string& option)
+{
+    std::vector<std::string> owners;
+    for (const CommandRule& rule : kCommands)
+    {
+        if (Takes(rule, option))
+            owners.push_back(rule.name);
+    }
+    std::string text;
+    for (size_t i = 0; i < owners.size(); ++i)
+        text += (i == 0 ? "" : i + 1 == owners.size() ? " and " : ", ") + owners[i];
+    return text;
 }
 
 } // namespace
@@ -49,141 +150,53 @@ void ExpectArgumentCount(const std::string& command, const std::vector<std::stri
 HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
 {
     HostOptions options;
+    std::vector<std::pair<const OptionRule*, std::string>> given;
     std::vector<std::string> positional;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= arguments.size())
-                throw UsageError(argument + " needs a value");
-            return arguments[++i];
-        };
         if (argument == "-h" || argument == "--help")
         {
-            options.command = HostOptions::Command::kHelp;
+            options.command = Command::kHelp;
             return options;
         }
-        else if (argument == "--module")
+        if (argument == "--version")
         {
-            options.modulePath = value();
+            options.command = Command::kVersion;
+            return options;
         }
-        else if (argument == "--set")
-        {
-            const std::string& setting = value();
-            const size_t equals = setting.find('=');
-            if (equals == std::string::npos || equals == 0)
-            {
-                throw UsageError("--set wants <parameter name>=<value>, not '" + setting + "'");
-            }
-            options.parameterSettings.emplace_back(setting.substr(0, equals), setting.substr(equals + 1));
-        }
-        else if (argument == "--load-state")
-        {
-            options.stateToLoad = value();
-        }
-        else if (argument == "--block")
-        {
-            options.blockSize = ParseWhole(argument, value(), 1, kMaxBlockSize);
-        }
-        else if (argument == "--tail")
-        {
-            options.tailSeconds = ParseOptionNumber(argument, value(), 0.0, 3600.0);
-        }
-        else if (argument == "--progress")
-        {
-            options.progress = HostOptions::Progress::kOn;
-        }
-        else if (argument == "--no-progress")
-        {
-            options.progress = HostOptions::Progress::kOff;
-        }
-        else if (argument == "--seconds")
-        {
-            options.seconds = ParseOptionNumber(argument, value(), 0.001, 3600.0);
-        }
-        else if (argument == "--rate")
-        {
-            options.sampleRate = ParseWhole(argument, value(), 8000, 384000);
-        }
-        else if (argument == "--channels")
-        {
-            options.channels = ParseWhole(argument, value(), 1, 2);
-        }
-        else if (argument.size() > 1 && argument[0] == '-')
-        {
-            throw UsageError("unknown option '" + argument + "'");
-        }
-        else
+        if (argument.size() < 2 || argument[0] != '-')
         {
             positional.push_back(argument);
+            continue;
         }
+        const OptionRule& rule = FindOption(argument);
+        if (rule.takesValue && i + 1 >= arguments.size())
+            throw UsageError(argument + " needs a value");
+        given.emplace_back(&rule, rule.takesValue ? arguments[++i] : std::string());
     }
 
     if (positional.empty())
         throw UsageError("no command given");
-    const std::string& command = positional[0];
-    if (command == "info")
+    const CommandRule& command = FindCommand(positional[0]);
+    if (static_cast<int>(positional.size()) != command.fileCount + 1)
     {
-        ExpectArgumentCount(command, positional, 0);
-        options.command = HostOptions::Command::kInfo;
+        throw UsageError("'" + std::string(command.name) + "' takes " + std::to_string(command.fileCount) +
+                         " file name" + (command.fileCount == 1 ? "" : "s"));
     }
-    else if (command == "render")
+    options.command = command.command;
+    for (int file = 0; file < command.fileCount; ++file)
+        options.*command.files[file] = positional[static_cast<size_t>(file) + 1];
+    for (const auto& [rule, value] : given)
     {
-        ExpectArgumentCount(command, positional, 2);
-        options.command = HostOptions::Command::kRender;
-        options.inputPath = positional[1];
-        options.outputPath = positional[2];
+        if (!Takes(command, rule->name))
+        {
+            throw UsageError(std::string(rule->name) + " does not apply to '" + command.name + "'; it belongs to " +
+                             Owners(rule->name));
+        }
+        rule->apply(options, value);
     }
-    else if (command == "save-state")
-    {
-        ExpectArgumentCount(command, positional, 1);
-        options.command = HostOptions::Command::kSaveState;
-        options.outputPath = positional[1];
-    }
-    else if (command == "validate")
-    {
-        ExpectArgumentCount(command, positional, 0);
-        options.command = HostOptions::Command::kValidate;
-    }
-    else if (command == "generate")
-    {
-        ExpectArgumentCount(command, positional, 1);
-        options.command = HostOptions::Command::kGenerate;
-        options.outputPath = positional[1];
-    }
-    else
-    {
-        throw UsageError("unknown command '" + command + "'");
-    }
+    if (command.writesAudio)
+        CheckOutputFormat(options.outputPath, options.sampleFormat);
     return options;
-}
-
-const char* HostUsage()
-{
-    return R"usage(usage: vellumbra-host [options] <command>
-
-commands:
-  info                     show the plug-in's identity and its parameters as a host shows them
-  render <input> <output>  render an audio file through the plug-in; the output's format follows
-                           its extension (.wav .aiff .flac .ogg .caf .w64 .au), else the input's
-  save-state <file>        write the plug-in's state, after --load-state and --set
-  generate <output>        write a demo signal (a short phrase of plucked chords, bass and a
-                           noise burst); needs no plug-in
-  validate                 check the plug-in as plug-in validators do (odd rates and blocks,
-                           parameter and state fuzz, threads, heap calls while processing)
-
-options:
-  --module <path>          the plug-in module (default: Vellumbra.so next to this program)
-  --set <name>=<value>     set a parameter by its name to a number in its unit or to one of its
-                           value texts, e.g. --set "Tape Type=Type II (Chrome)"; repeatable
-  --load-state <file>      load a state written by save-state (or a host) before the settings
-  --block <frames>         block size for rendering, 1 to 8192 (default 512)
-  --tail <seconds>         render this long after the input ends (default: the plug-in's tail)
-  --progress, --no-progress
-                           progress bar on stderr (default: on a terminal, for files of 10 s or more)
-  --seconds <s>            generate: duration (default 8)
-  --rate <hz>              generate: sample rate (default 48000)
-  --channels <n>           generate: 1 or 2 (default 2)
-  -h, --help               this text
-)usage";
 }

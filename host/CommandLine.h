@@ -5,12 +5,15 @@
 #include <utility>
 #include <vector>
 
+#include "host/OutputFormat.h"
+
 // What the user asked the host to do.
 struct HostOptions
 {
     enum class Command
     {
         kHelp,
+        kVersion,
         kInfo,
         kRender,
         kSaveState,
@@ -31,7 +34,8 @@ struct HostOptions
     std::vector<std::pair<std::string, std::string>> parameterSettings; // name, value
     std::string stateToLoad;
     int blockSize = 512;
-    std::optional<double> tailSeconds;
+    double tailSeconds = 0.0;                                           // render: beyond the input's end
+    std::optional<SampleFormat> sampleFormat;                           // render, generate
     Progress progress = Progress::kAuto;
     double seconds = 8.0; // generate
     int sampleRate = 48000;
@@ -40,7 +44,8 @@ struct HostOptions
 
 inline constexpr int kMaxBlockSize = 8192;
 
-// Throws UsageError for anything it does not understand.
+// Throws UsageError for anything it does not understand, for an option that
+// does not belong to the command, and for an audio output whose extension
+// names no format written here.
 HostOptions ParseCommandLine(const std::vector<std::string>& arguments);
 
-const char* HostUsage();

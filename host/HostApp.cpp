@@ -12,8 +12,10 @@
 #include "host/CommandLine.h"
 #include "host/DemoSignal.h"
 #include "host/HostError.h"
+#include "host/HostUsage.h"
 #include "host/HostedPlugin.h"
 #include "host/OfflineRenderer.h"
+#include "host/OutputFormat.h"
 #include "host/ParameterLookup.h"
 #include "host/PluginModule.h"
 #include "host/PluginReport.h"
@@ -27,10 +29,27 @@ namespace {
 
 // Sample rate at which info and save-state let the plug-in take its settings.
 constexpr double kSettleSampleRate = 48000.0;
-// A tail longer than this is a plug-in's way of saying "forever".
-constexpr double kLongestTailSeconds = 30.0;
+// The sample format generate keeps where the output's format holds it.
+constexpr int kGeneratedFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
 
-void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin)
+// The plug-in passes over names it does not know; a hand-edited state
+// should not lose a setting to a typing error unnoticed.
+void WarnOfUnknownNames(const std::string& path, const std::vector<uint8_t>& state, const HostedPlugin& plugin,
+                        std::ostream& err)
+{
+    for (const std::string& name : StateParameterNames(state))
+    {
+        const auto& parameters = plugin.Parameters();
+        if (std::none_of(parameters.begin(), parameters.end(),
+                         [&](const ParameterDescription& p) { return p.title == name; }))
+        {
+            err << "vellumbra-host: warning: '" << path << "' gives a value for \"" << name
+                << "\", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
+        }
+    }
+}
+
+void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std::ostream& err)
 {
     if (!options.stateToLoad.empty())
     {
@@ -43,6 +62,7 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin)
         {
             throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name);
         }
+        WarnOfUnknownNames(options.stateToLoad, bytes, plugin, err);
     }
     const ParameterLookup lookup(plugin);
     for (const auto& [name, text] : options.parameterSettings)
@@ -58,12 +78,11 @@ bool SameFile(const std::string& a, const std::string& b)
     return std::filesystem::equivalent(a, b, error);
 }
 
-int64_t TailFrames(const HostOptions& options, const HostedPlugin& plugin, int sampleRate)
+// The output is as long as the input; the plug-in's own tail (which it
+// gives as practically endless) is rendered only as far as --tail asks.
+int64_t TailFrames(const HostOptions& options, int sampleRate)
 {
-    if (options.tailSeconds)
-        return static_cast<int64_t>(*options.tailSeconds * sampleRate + 0.5);
-    const auto longest = static_cast<int64_t>(kLongestTailSeconds * sampleRate);
-    return std::min<int64_t>(plugin.Tail(), longest);
+    return static_cast<int64_t>(options.tailSeconds * sampleRate + 0.5);
 }
 
 // Sets up processing and delivers the settings on the audio thread; when
@@ -76,7 +95,7 @@ void StartProcessing(RunLoop& loop, HostedPlugin& plugin, double sampleRate, int
     loop.RunOneRound();
 }
 
-void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out)
+void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out, std::ostream& err)
 {
     AudioFileReader reader(options.inputPath);
     if (SameFile(options.inputPath, options.outputPath))
@@ -87,10 +106,10 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
     const int channels = reader.Channels();
     StartProcessing(loop, plugin, rate, channels, options.blockSize);
     const vst3::uint32 latency = plugin.Latency();
-    const int64_t tail = TailFrames(options, plugin, rate);
+    const int64_t tail = TailFrames(options, rate);
 
-    AudioFileWriter writer(options.outputPath, rate, channels,
-                           AudioFileWriter::FormatFor(options.outputPath, reader.Format(), rate, channels));
+    const int format = OutputFormatFor(options.outputPath, options.sampleFormat, reader.Format(), rate, channels);
+    AudioFileWriter writer(options.outputPath, rate, channels, format);
     const int64_t expectedFrames = reader.Frames() + tail;
     const bool showProgress = options.progress == HostOptions::Progress::kOn ||
                               (options.progress == HostOptions::Progress::kAuto &&
@@ -113,17 +132,33 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
     summary.channels = channels;
     summary.latency = latency;
     summary.wallSeconds = wall.count();
-    summary.inputPeaks = result.inputPeaks;
-    summary.outputPeaks = result.outputPeaks;
+    summary.inputPeaks = result.input.Peaks();
+    summary.outputPeaks = result.output.Peaks();
+    summary.clippedSamples = writer.ClippedSamples();
+    summary.outputFormat = FormatName(format) + " output";
+    summary.outputHoldsFloat = ContainerHoldsFloat(format);
+    summary.outputNanSamples = result.output.NanSamples();
+    summary.outputInfiniteSamples = result.output.InfiniteSamples();
+    summary.firstNonFiniteFrame = result.output.FirstNonFiniteFrame();
+    summary.inputNonFiniteSamples = result.input.NanSamples() + result.input.InfiniteSamples();
     out << FormatRenderSummary(summary) << "\n";
+    // Samples that are no numbers make the file useless: it is not kept.
+    if (HasNonFiniteOutput(summary))
+    {
+        throw HostError(NonFiniteOutputText(summary) + "; '" + options.outputPath +
+                        "' was not written, an earlier file of that name is unchanged");
+    }
+    writer.Finish();
+    if (summary.clippedSamples > 0)
+        err << "vellumbra-host: " << ClippingWarning(summary) << "\n";
     out << "wrote " << options.outputPath << "\n";
 }
 
 void Generate(const HostOptions& options, std::ostream& out)
 {
     const auto frames = static_cast<int64_t>(options.seconds * options.sampleRate + 0.5);
-    const int format = AudioFileWriter::FormatFor(options.outputPath, SF_FORMAT_WAV | SF_FORMAT_PCM_24,
-                                                  options.sampleRate, options.channels);
+    const int format = OutputFormatFor(options.outputPath, options.sampleFormat, kGeneratedFormat,
+                                       options.sampleRate, options.channels);
     AudioFileWriter writer(options.outputPath, options.sampleRate, options.channels, format);
     DemoSignal signal(options.sampleRate, options.channels, frames);
     std::vector<std::vector<double>> buffers(static_cast<size_t>(options.channels),
@@ -133,15 +168,21 @@ void Generate(const HostOptions& options, std::ostream& out)
         pointers.push_back(buffer.data());
     while (const int64_t count = signal.Read(pointers.data(), 4096))
         writer.Write(pointers.data(), count);
+    writer.Finish();
     out << "wrote " << options.outputPath << " (" << options.seconds << " s, " << options.channels << " ch, "
         << options.sampleRate << " Hz)\n";
 }
 
-int Run(const HostOptions& options, std::ostream& out)
+int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
 {
     if (options.command == HostOptions::Command::kHelp)
     {
         out << HostUsage();
+        return 0;
+    }
+    if (options.command == HostOptions::Command::kVersion)
+    {
+        out << HostVersion() << "\n";
         return 0;
     }
     if (options.command == HostOptions::Command::kGenerate)
@@ -155,11 +196,11 @@ int Run(const HostOptions& options, std::ostream& out)
     PluginModule module(modulePath);
     RunLoop loop;
     HostedPlugin plugin(module.Factory(), &loop);
-    ApplyStateAndSettings(options, plugin);
+    ApplyStateAndSettings(options, plugin, err);
     switch (options.command)
     {
     case HostOptions::Command::kRender:
-        Render(options, loop, plugin, out);
+        Render(options, loop, plugin, out, err);
         break;
     case HostOptions::Command::kInfo:
         StartProcessing(loop, plugin, kSettleSampleRate, 2, options.blockSize);
@@ -184,7 +225,7 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
 {
     try
     {
-        return Run(ParseCommandLine(arguments), out);
+        return Run(ParseCommandLine(arguments), out, err);
     }
     catch (const UsageError& error)
     {

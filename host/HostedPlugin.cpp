@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "host/HostError.h"
+#include "host/StateFraming.h"
 #include "platform/vst3/MemoryStream.h"
 #include "platform/vst3/Utf16.h"
 
@@ -179,7 +180,7 @@ std::vector<vst3::uint8> HostedPlugin::SaveState() const
 
 void HostedPlugin::LoadState(const std::vector<vst3::uint8>& bytes)
 {
-    auto stream = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(bytes));
+    auto stream = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(AsVst3State(bytes)));
     if (component->setState(stream.get()) != vst3::kResultOk)
     {
         throw HostError("the plug-in '" + description.name + "' did not accept the state");

@@ -75,7 +75,6 @@ public:
     // The latency as the host knows it: read when processing is set up and
     // again whenever the plug-in says it changed.
     vst3::uint32 Latency() const { return latency.load(); }
-    vst3::uint32 Tail() const { return processor->getTailSamples(); }
     vst3::IAudioProcessor& Processor() const { return *processor.get(); }
 
     std::vector<vst3::uint8> SaveState() const;

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "host/HostError.h"
-#include "host/PeakMeter.h"
 
 namespace {
 
@@ -39,8 +38,6 @@ OfflineRenderer::Result OfflineRenderer::Render(AudioSource& source, AudioSink& 
     const int block = settings.blockSize;
     ChannelBuffers input(channels, block);
     ChannelBuffers output(channels, block);
-    PeakMeter inputMeter(channels);
-    PeakMeter outputMeter(channels);
 
     vst3::AudioBusBuffers inputBus;
     inputBus.numChannels = channels;
@@ -57,7 +54,7 @@ OfflineRenderer::Result OfflineRenderer::Render(AudioSource& source, AudioSink& 
     data.outputs = &outputBus;
 
     const int64_t latency = settings.latency;
-    Result result;
+    Result result{0, 0, PeakMeter(channels), PeakMeter(channels)};
     bool sourceEnded = false;
     int64_t processedFrames = 0;
     // Output frame j is input frame j - latency; it is wanted while that lies
@@ -74,7 +71,7 @@ OfflineRenderer::Result OfflineRenderer::Render(AudioSource& source, AudioSink& 
             read = source.Read(input.pointers.data(), block);
             result.inputFrames += read;
             sourceEnded = read < block;
-            inputMeter.Feed(input.pointers.data(), read);
+            result.input.Feed(input.pointers.data(), read);
         }
         if (sourceEnded)
             frames = std::min<int64_t>(block, std::max<int64_t>(read, wantedTotal() - processedFrames));
@@ -95,12 +92,10 @@ OfflineRenderer::Result OfflineRenderer::Render(AudioSource& source, AudioSink& 
         for (int channel = 0; channel < channels; ++channel)
             kept[static_cast<size_t>(channel)] = output.pointers[static_cast<size_t>(channel)] + skip;
         sink.Write(kept.data(), keep);
-        outputMeter.Feed(kept.data(), keep);
+        result.output.Feed(kept.data(), keep);
         result.outputFrames += keep;
         if (progress)
             progress(result.outputFrames);
     }
-    result.inputPeaks = inputMeter.Peaks();
-    result.outputPeaks = outputMeter.Peaks();
     return result;
 }

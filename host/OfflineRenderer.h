@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/AudioStream.h"
+#include "host/PeakMeter.h"
 #include "platform/vst3/IAudioProcessor.h"
 
 // Runs a whole source through a processor that is set up and processing, in
@@ -25,8 +26,8 @@ public:
     {
         int64_t inputFrames = 0;
         int64_t outputFrames = 0;
-        std::vector<double> inputPeaks;
-        std::vector<double> outputPeaks;
+        PeakMeter input{0};
+        PeakMeter output{0};
     };
     // Called after each block with the number of output frames written so far.
     using Progress = std::function<void(int64_t framesWritten)>;

@@ -1,6 +1,5 @@
 #include "host/PeakMeter.h"
 
-#include <algorithm>
 #include <cmath>
 
 void PeakMeter::Feed(const double* const* channels, int64_t frames)
@@ -9,7 +8,17 @@ void PeakMeter::Feed(const double* const* channels, int64_t frames)
     {
         double peak = peaks[channel];
         for (int64_t frame = 0; frame < frames; ++frame)
-            peak = std::max(peak, std::fabs(channels[channel][frame]));
+        {
+            const double magnitude = std::fabs(channels[channel][frame]);
+            if (magnitude > peak || std::isnan(magnitude))
+                peak = std::isnan(peak) ? peak : magnitude;
+            if (std::isfinite(magnitude))
+                continue;
+            ++(std::isnan(magnitude) ? nanSamples : infiniteSamples);
+            if (firstNonFiniteFrame < 0 || framesFed + frame < firstNonFiniteFrame)
+                firstNonFiniteFrame = framesFed + frame;
+        }
         peaks[channel] = peak;
     }
+    framesFed += frames;
 }

@@ -13,24 +13,30 @@ PluginModule::PluginModule(const std::string& path)
     handle = dlopen(openPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
         throw HostError("cannot load plug-in module '" + path + "': " + dlerror());
-    auto entry = reinterpret_cast<vst3::GetFactoryProc>(dlsym(handle, vst3::kGetFactoryProcName));
-    if (entry == nullptr)
+    try
+    {
+        for (auto load : {LoadVst3Format, LoadVst2Format, LoadAaxFormat})
+        {
+            if ((format = load(handle)))
+                break;
+        }
+    }
+    catch (const HostError& error)
+    {
+        dlclose(handle);
+        throw HostError("the plug-in module '" + path + "' failed: " + error.what());
+    }
+    if (!format)
     {
         dlclose(handle);
         throw HostError("'" + path + "' is not a plug-in module: it has no " + vst3::kGetFactoryProcName +
-                        " entry");
-    }
-    factory = vst3::IPtr<vst3::IPluginFactory>::Adopt(entry());
-    if (!factory)
-    {
-        dlclose(handle);
-        throw HostError("the plug-in module '" + path + "' gave no factory");
+                        ", VSTPluginMain or " + "ACFRegisterPlugin entry");
     }
 }
 
 PluginModule::~PluginModule()
 {
-    factory = {};
+    format.reset();
     dlclose(handle);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
+#include "host/ModuleFormat.h"
 #include "platform/vst3/IPluginFactory.h"
-#include "platform/vst3/IPtr.h"
 
-// A plug-in module loaded from disk, seen only through its factory entry.
-// Everything created from the factory must be released before the module.
+// A plug-in module loaded from disk, seen only through its entry: the VST3
+// factory, the VST2 main entry or the AAX registration, each offered as a
+// VST3-shaped factory. Everything created from the factory must be released
+// before the module.
 class PluginModule
 {
 public:
-    // Throws HostError when the file cannot be loaded or has no factory entry.
+    // Throws HostError when the file cannot be loaded or has no entry.
     explicit PluginModule(const std::string& path);
     ~PluginModule();
     PluginModule(const PluginModule&) = delete;
@@ -19,9 +22,9 @@ public:
     // The default module: Vellumbra.so in the folder of the running program.
     static std::string DefaultPath();
 
-    vst3::IPluginFactory& Factory() const { return *factory.get(); }
+    vst3::IPluginFactory& Factory() const { return format->Factory(); }
 
 private:
     void* handle = nullptr;
-    vst3::IPtr<vst3::IPluginFactory> factory;
+    std::unique_ptr<ModuleFormat> format;
 };

@@ -1,15 +1,128 @@
 #include "host/StateFile.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "host/HostError.h"
+#include "host/PendingFile.h"
+#include "host/StateFraming.h"
+#include "host/TextCase.h"
 
 namespace {
 // Far more than any state of this plug-in; keeps a wrong file from being
 // read into memory whole.
 constexpr std::uintmax_t kMaxStateBytes = 1 << 20;
+constexpr size_t kWordBytes = 4;
+const char* const kBypassKey = "bypass";
+
+uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
+{
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+}
+
+void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word)
+{
+    for (size_t byte = 0; byte < kWordBytes; ++byte)
+        bytes[at + byte] = static_cast<uint8_t>(word >> (8 * byte));
+}
+
+// Length, document and bypass word, and nothing else.
+bool IsFramed(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= 2 * kWordBytes && WordAt(bytes, 0) == bytes.size() - 2 * kWordBytes;
+}
+
+bool IsJsonFileName(const std::string& path)
+{
+    return LowerCase(std::filesystem::path(path).extension().string()) == ".json";
+}
+
+// The bytes hold a bare document: they begin, after JSON white space, with '{'.
+bool IsDocument(const std::vector<uint8_t>& bytes)
+{
+    const auto first = std::find_if_not(bytes.begin(), bytes.end(),
+                                        [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
+    return first != bytes.end() && *first == '{';
+}
+
+// nlohmann's message without its "[json.exception...] " tag.
+std::string JsonErrorText(const nlohmann::json::exception& error)
+{
+    const std::string text = error.what();
+    const size_t tagEnd = text.find("] ");
+    return tagEnd == std::string::npos ? text : text.substr(tagEnd + 2);
+}
+
+std::vector<uint8_t> FramedFromDocument(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    nlohmann::json document;
+    try
+    {
+        document = nlohmann::json::parse(bytes.begin(), bytes.end());
+    }
+    catch (const nlohmann::json::exception& error)
+    {
+        throw HostError("state file '" + path + "' is not valid JSON: " + JsonErrorText(error));
+    }
+    uint32_t bypass = 0;
+    if (document.contains(kBypassKey))
+    {
+        if (!document[kBypassKey].is_boolean())
+            throw HostError("state file '" + path + "': \"bypass\" must be true or false");
+        bypass = document[kBypassKey].get<bool>() ? 1 : 0;
+        document.erase(kBypassKey);
+    }
+    const std::string text = document.dump();
+    std::vector<uint8_t> framed(kWordBytes + text.size() + kWordBytes);
+    PutWord(framed, 0, static_cast<uint32_t>(text.size()));
+    std::copy(text.begin(), text.end(), framed.begin() + kWordBytes);
+    PutWord(framed, framed.size() - kWordBytes, bypass);
+    return framed;
+}
+
+// One member per line and one array element (a parameter) per line: short
+// enough to read whole, plain enough to edit.
+std::string Layout(const nlohmann::json& document)
+{
+    std::string text = "{\n";
+    size_t member = 0;
+    for (auto it = document.begin(); it != document.end(); ++it)
+    {
+        text += "  ";
+        text += nlohmann::json(it.key()).dump();
+        text += ": ";
+        if (it->is_array())
+        {
+            text += "[\n";
+            for (size_t element = 0; element < it->size(); ++element)
+            {
+                text += "    ";
+                text += (*it)[element].dump();
+                text += element + 1 < it->size() ? ",\n" : "\n";
+            }
+            text += "  ]";
+        }
+        else
+        {
+            text += it->dump();
+        }
+        text += ++member < document.size() ? ",\n" : "\n";
+    }
+    return text + "}\n";
+}
+
+std::string DocumentFromFramed(const std::vector<uint8_t>& state)
+{
+    if (!IsFramed(state))
+        throw HostError("the plug-in's state is not framed as a VST3 state");
+    nlohmann::json document = nlohmann::json::parse(state.begin() + kWordBytes, state.end() - kWordBytes);
+    document[kBypassKey] = WordAt(state, state.size() - kWordBytes) != 0;
+    return Layout(document);
+}
+
 } // namespace
 
 std::vector<uint8_t> ReadStateFile(const std::string& path)
@@ -26,14 +139,40 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail())
         throw HostError("cannot read state file '" + path + "'");
+    if (!IsFramed(bytes) && IsDocument(bytes))
+        return FramedFromDocument(path, bytes);
     return bytes;
 }
 
-void WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes)
+std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& saved)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out)
-        throw HostError("cannot write state file '" + path + "'");
+    std::vector<std::string> names;
+    const std::vector<uint8_t> state = AsVst3State(saved);
+    if (!IsFramed(state))
+        return names;
+    const auto document =
+        nlohmann::json::parse(state.begin() + kWordBytes, state.end() - kWordBytes, nullptr, false);
+    if (!document.is_object() || !document.contains("params") || !document["params"].is_array())
+        return names;
+    for (const auto& element : document["params"])
+    {
+        if (element.is_object() && element.contains("name") && element["name"].is_string())
+            names.push_back(element["name"].get<std::string>());
+    }
+    return names;
+}
+
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state)
+{
+    PendingFile file(path);
+    if (IsJsonFileName(path))
+    {
+        const std::string text = DocumentFromFramed(AsVst3State(state));
+        file.Write(text.data(), text.size());
+    }
+    else
+    {
+        file.Write(state.data(), state.size());
+    }
+    file.Commit();
 }

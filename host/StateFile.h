@@ -4,7 +4,21 @@
 #include <string>
 #include <vector>
 
-// A plug-in state as the host keeps it on disk: the bytes the plug-in wrote,
-// nothing added.
+// A plug-in state on disk. In memory it is what a VST3 host stores: the
+// document's length (32-bit little-endian), the JSON document and the bypass
+// word (32-bit, 0 or 1). A file whose name ends in .json holds the document
+// alone, laid out to be read and edited, with the bypass switch as its
+// member "bypass" (true or false; missing means off).
+
+// Reads either form, and any file that holds just the document; other bytes
+// come back as they are, for the plug-in to judge. Throws HostError when the
+// file cannot be read or a document in it is no valid JSON object.
 std::vector<uint8_t> ReadStateFile(const std::string& path);
-void WriteStateFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The parameter names the state's document gives values for, in its order;
+// empty when the bytes hold no readable document.
+std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& state);
+
+// Writes the state in the form the name asks for; the file appears only
+// when complete. Throws HostError when it cannot be written.
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state);

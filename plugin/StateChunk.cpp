@@ -1,6 +1,7 @@
 #include "plugin/StateChunk.h"
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -133,6 +134,37 @@ int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chun
     return located.end;
 }
 
+bool StateDocumentMatches(const iplug::IPluginBase& plugin, const iplug::IByteChunk& chunk, int startPos,
+                          double tolerance)
+{
+    const LocatedText located = LocateText(chunk, startPos);
+    try
+    {
+        const Json document = Json::parse(located.text);
+        // No "params" sets nothing; anything but a list of them, or a
+        // document that is no object, does not read.
+        const Json params = document.is_object() ? document.value("params", Json()) : Json();
+        if ((!document.is_object() && !document.is_null()) || (!params.is_null() && !params.is_array()))
+            return false;
+        for (const Json& element : params)
+        {
+            const std::string name = element.at("name").get<std::string>();
+            for (int i = 0; i < plugin.NParams(); ++i)
+            {
+                const iplug::IParam& param = *plugin.GetParam(i);
+                if (name == param.GetName() &&
+                    !(std::fabs(param.Constrain(element.at("value").get<double>()) - param.Value()) <= tolerance))
+                    return false;
+            }
+        }
+        return true;
+    }
+    catch (const Json::exception&)
+    {
+        return false;
+    }
+}
+
 bool Vellumbra::WriteStateChunk(iplug::IByteChunk& chunk)
 {
     return WriteStateDocument(*this, chunk);
@@ -141,4 +173,9 @@ bool Vellumbra::WriteStateChunk(iplug::IByteChunk& chunk)
 int Vellumbra::ReadStateChunk(const iplug::IByteChunk& chunk, int startPos)
 {
     return ReadStateDocument(*this, chunk, startPos);
+}
+
+bool Vellumbra::IsStateCurrent(const iplug::IByteChunk& chunk, int startPos, double tolerance) const
+{
+    return StateDocumentMatches(*this, chunk, startPos, tolerance);
 }

@@ -18,3 +18,10 @@ bool WriteStateDocument(const iplug::IPluginBase& plugin, iplug::IByteChunk& chu
 // parameter, runs no hook, fills the empty preset slot with the current state
 // under "Empty" and returns -1.
 int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chunk, int startPos);
+
+// Whether the document at startPos would leave every parameter within
+// `tolerance` of its current value: the values it names, stepped and clamped
+// as reading sets them, against the parameters' values. A document that cannot
+// be read holds no settings and never matches.
+bool StateDocumentMatches(const iplug::IPluginBase& plugin, const iplug::IByteChunk& chunk, int startPos,
+                          double tolerance);

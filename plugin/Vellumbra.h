@@ -53,6 +53,7 @@ public:
     // The state document's hooks, defined with it in StateChunk.cpp.
     bool WriteStateChunk(iplug::IByteChunk& chunk) override;
     int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos) override;
+    bool IsStateCurrent(const iplug::IByteChunk& chunk, int startPos, double tolerance) const override;
 
     // The meter's last level in dB, its +10 dB offset included; minus
     // infinity after silence, -120 before the first measurement.

@@ -40,4 +40,10 @@ void IPlugAPIBase::SendParamValueToEditor(int paramIdx, double value, bool norma
     EvaluateJavaScript(FormatScriptCall("SPVFD", paramIdx, n));
 }
 
+void IPlugAPIBase::SendAllParamValuesToEditor()
+{
+    for (int i = 0; i < NParams(); ++i)
+        SendParamValueToEditor(i, GetParam(i)->GetNormalized(), true);
+}
+
 } // namespace iplug

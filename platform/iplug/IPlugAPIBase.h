@@ -49,6 +49,9 @@ public:
     // Sends "SPVFD(index, normalised value)" to the page; a plain value is
     // normalised first. Nothing happens while no page is loaded. Main thread.
     void SendParamValueToEditor(int paramIdx, double value, bool normalized);
+    // Every parameter's current value to the page, in index order: the
+    // framework's step after the host restored a state. Main thread.
+    void SendAllParamValuesToEditor();
 
     // The format layer connects its host before it drives the instance.
     void SetHostNotifier(IHostNotifier* notifier) { hostNotifier.store(notifier); }

@@ -42,15 +42,14 @@ bool ParseNumber(const std::string& text, double& value)
 
 IPlugVST3::IPlugVST3(std::unique_ptr<Plugin> ownedPlugin)
     : plugin(std::move(ownedPlugin)), channels(std::max(1, plugin->MaxNOutputChannels())),
-      editNoted(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin->NParams()))),
-      hostCallTimer(IPlugAPIBase::kIdleInterval, [this] { PassNotedChangesToHost(); })
+      hostCalls(*plugin, *this)
 {
     const size_t maxChannels = static_cast<size_t>(std::max(plugin->MaxNInputChannels(), channels));
     inputPointers.resize(maxChannels);
     outputPointers.resize(maxChannels);
     scratchPointers.resize(2 * maxChannels);
     automation.reserve(static_cast<size_t>(plugin->NParams()));
-    plugin->SetHostNotifier(this);
+    plugin->SetHostNotifier(&hostCalls);
 }
 
 IPlugVST3::~IPlugVST3()
@@ -83,7 +82,7 @@ vst3::tresult IPlugVST3::terminate()
 void IPlugVST3::RunTimersOn(vst3::IRunLoop* loop)
 {
     plugin->GetIdleTimer().RunOn(loop);
-    hostCallTimer.RunOn(loop);
+    hostCalls.RunTimerOn(loop);
 }
 
 vst3::tresult IPlugVST3::setActive(vst3::TBool state)
@@ -142,8 +141,7 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
     const auto bypassWord = static_cast<vst3::int32>(word[0] | word[1] << 8 | word[2] << 16 |
                                                      static_cast<vst3::uint32>(word[3]) << 24);
     bypass.store(Clamp01(bypassWord));
-    for (int i = 0; i < plugin->NParams(); ++i)
-        plugin->SendParamValueToEditor(i, plugin->GetParam(i)->GetNormalized(), true);
+    plugin->SendAllParamValuesToEditor();
     return vst3::kResultOk;
 }
 
@@ -398,11 +396,6 @@ vst3::tresult IPlugVST3::setParamNormalized(vst3::ParamID id, vst3::ParamValue v
 
 void IPlugVST3::ParamChangedByPlugin(int paramIdx, double normalized)
 {
-    if (plugin->IsAudioCallbackThread())
-    {
-        editNoted[static_cast<size_t>(paramIdx)].store(true);
-        return;
-    }
     if (vst3::IComponentHandler* handler = ComponentHandler())
     {
         handler->beginEdit(static_cast<vst3::ParamID>(paramIdx));
@@ -413,24 +406,8 @@ void IPlugVST3::ParamChangedByPlugin(int paramIdx, double normalized)
 
 void IPlugVST3::LatencyChanged(int /*samples*/)
 {
-    if (plugin->IsAudioCallbackThread())
-    {
-        latencyNoted.store(true);
-        return;
-    }
     if (vst3::IComponentHandler* handler = ComponentHandler())
         handler->restartComponent(vst3::kLatencyChanged);
-}
-
-void IPlugVST3::PassNotedChangesToHost()
-{
-    for (int i = 0; i < plugin->NParams(); ++i)
-    {
-        if (editNoted[static_cast<size_t>(i)].exchange(false))
-            ParamChangedByPlugin(i, plugin->GetParam(i)->GetNormalized());
-    }
-    if (latencyNoted.exchange(false))
-        LatencyChanged(plugin->GetLatency());
 }
 
 } // namespace iplug

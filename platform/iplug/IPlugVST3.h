@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/iplug/DeferredHostCalls.h"
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/IPlugVST3BypassDelay.h"
-#include "platform/iplug/IdleTimer.h"
 #include "platform/iplug/Plugin.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
@@ -63,12 +63,10 @@ protected:
     ~IPlugVST3() override;
 
 private:
-    // IHostNotifier. From the audio thread these are only noted, and the
-    // host-call timer passes them on: the host's handler is a main-thread
-    // object.
+    // IHostNotifier, on the main thread (the host's handler is a main-thread
+    // object); calls from the audio thread come through hostCalls.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
-    void PassNotedChangesToHost();
     void RunTimersOn(vst3::IRunLoop* loop);
 
     // Null for the bypass and for unknown ids.
@@ -90,10 +88,8 @@ private:
     std::vector<double*> scratchPointers;
     IPlugVST3BypassDelay bypassDelay;
 
-    std::unique_ptr<std::atomic<bool>[]> editNoted;
-    std::atomic<bool> latencyNoted{false};
     // Last member: stops before anything it uses goes away.
-    IdleTimer hostCallTimer;
+    DeferredHostCalls hostCalls;
 };
 
 } // namespace iplug

@@ -47,4 +47,42 @@ void IPluginBase::StoreDefaultPreset(const char* name, int count)
     }
 }
 
+bool IPluginBase::IsStateCurrent(const IByteChunk& chunk, int startPos, double /*tolerance*/) const
+{
+    IByteChunk current;
+    // Writing is a read of the parameters, but the hook is not const.
+    if (!const_cast<IPluginBase*>(this)->WriteStateChunk(current) || startPos < 0 ||
+        chunk.Size() - startPos != current.Size())
+        return false;
+    return std::equal(current.GetData(), current.GetData() + current.Size(), chunk.GetData() + startPos);
+}
+
+bool IPluginBase::SetCurrentPresetIdx(int index)
+{
+    if (index < 0 || index >= NPresets())
+        return false;
+    currentPreset = index;
+    return true;
+}
+
+void IPluginBase::NamePreset(int index, std::string name, bool filled)
+{
+    Preset& slot = presets[static_cast<size_t>(index)];
+    slot.name = std::move(name);
+    slot.filled = filled;
+}
+
+void IPluginBase::CapturePreset(int index)
+{
+    Preset& slot = presets[static_cast<size_t>(index)];
+    slot.state.Clear();
+    WriteStateChunk(slot.state);
+}
+
+bool IPluginBase::RestorePreset(int index)
+{
+    const Preset& slot = presets[static_cast<size_t>(index)];
+    return slot.filled && ReadStateChunk(slot.state, 0) >= 0;
+}
+
 } // namespace iplug

@@ -65,12 +65,27 @@ public:
         return startPos <= chunk.Size() ? startPos : -1;
     }
 
+    // Whether the state at startPos holds the settings the instance has
+    // now, compared within `tolerance`. By default: whether it holds the
+    // bytes WriteStateChunk would write.
+    virtual bool IsStateCurrent(const IByteChunk& chunk, int startPos, double tolerance) const;
+
     int NPresets() const { return static_cast<int>(presets.size()); }
     const Preset& GetPreset(int index) const { return presets[static_cast<size_t>(index)]; }
     // count times: fills the first unfilled preset slot with the current
     // state (WriteStateChunk) under name, "Empty" when none is given. Does
     // nothing once every slot is filled.
     void StoreDefaultPreset(const char* name = nullptr, int count = 1);
+    int GetCurrentPresetIdx() const { return currentPreset; }
+    // Makes an existing slot the current one; false when there is none.
+    bool SetCurrentPresetIdx(int index);
+    // Names a slot and marks it filled or not, as a stored bank says.
+    void NamePreset(int index, std::string name, bool filled);
+    // Rewrites a slot's state from the current state.
+    void CapturePreset(int index);
+    // Applies a filled slot's state; false when it holds none or it does not
+    // read.
+    bool RestorePreset(int index);
 
     // A state reader that could not apply the document it was handed notes
     // it here, so the format layer answers the host that the restore failed
@@ -90,6 +105,7 @@ private:
     int minHeight = 0;
     int maxHeight = 0;
     std::vector<Preset> presets;
+    int currentPreset = 0;
     std::atomic<int> hostId{kHostUnknown};
     bool stateReadFailed = false;
 };

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
 #include "host/HostError.h"
+#include "host/OutputFormat.h"
 
 namespace {
 
@@ -19,8 +22,8 @@ protected:
 
     std::filesystem::path directory = [] {
         auto path = std::filesystem::temp_directory_path() /
-                    ("vellumbra-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                     "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                    ("vellumbra-audio-" + std::to_string(getpid()) + "-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(path);
         return path;
     }();
@@ -42,6 +45,7 @@ TEST_F(AudioFileTest, WriteThenReadGivesTheSamplesBack)
         writer.Write(channels, 3000);
         const double* rest[] = {left.data() + 3000, right.data() + 3000};
         writer.Write(rest, frames - 3000);
+        writer.Finish();
     }
     AudioFileReader reader(path);
     EXPECT_EQ(reader.SampleRate(), 44100);
@@ -58,27 +62,95 @@ TEST_F(AudioFileTest, WriteThenReadGivesTheSamplesBack)
     EXPECT_EQ(reader.Read(channels, 10), 0);
 }
 
-TEST_F(AudioFileTest, OutputFormatFollowsTheExtension)
+TEST_F(AudioFileTest, OutputFormatFollowsTheExtensionAndTheRequest)
 {
     const int pcm16Wav = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const int floatWav = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     struct Case
     {
         const char* path;
+        std::optional<SampleFormat> requested;
+        int source;
         int expected;
     };
     const Case cases[] = {
-        {"out.wav", pcm16Wav},
-        {"out.FLAC", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
-        {"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
-        {"out.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
-        {"out", pcm16Wav},
-        {"dir.flac/out", pcm16Wav},
+        // Without --format the input's sample format stays where it fits.
+        {"out.wav", std::nullopt, pcm16Wav, pcm16Wav},
+        {"out.WAV", std::nullopt, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"out.wav", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, floatWav},
+        {"out.wav", std::nullopt, SF_FORMAT_OGG | SF_FORMAT_VORBIS, floatWav},
+        {"out.FLAC", std::nullopt, pcm16Wav, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"out.flac", std::nullopt, floatWav, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"out.aiff", std::nullopt, pcm16Wav, SF_FORMAT_AIFF | SF_FORMAT_PCM_16},
+        {"out.aif", std::nullopt, floatWav, SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
+        {"out.caf", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_CAF | SF_FORMAT_PCM_32},
+        {"out.ogg", std::nullopt, pcm16Wav, SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+        {"dir.flac/out.w64", std::nullopt, pcm16Wav, SF_FORMAT_W64 | SF_FORMAT_PCM_16},
+        // --format wins over the input's.
+        {"out.wav", SampleFormat::kInt24, floatWav, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+        {"out.wav", SampleFormat::kFloat, pcm16Wav, floatWav},
+        {"out.au", SampleFormat::kInt32, pcm16Wav, SF_FORMAT_AU | SF_FORMAT_PCM_32},
+        {"out.flac", SampleFormat::kInt16, floatWav, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(AudioFileWriter::FormatFor(c.path, pcm16Wav, 48000, 2), c.expected) << c.path;
-    // FLAC cannot hold floating point: it falls back to 24-bit integers.
-    EXPECT_EQ(AudioFileWriter::FormatFor("x.flac", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 48000, 2),
-              SF_FORMAT_FLAC | SF_FORMAT_PCM_24);
+        EXPECT_EQ(OutputFormatFor(c.path, c.requested, c.source, 48000, 2), c.expected) << c.path;
+}
+
+TEST_F(AudioFileTest, OutputsNothingWritesAreRefusedBeforeAnyWork)
+{
+    struct Case
+    {
+        const char* path;
+        std::optional<SampleFormat> requested;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"out", std::nullopt, "'out' has no extension"},
+        {"out.xyz", std::nullopt, "no format for '.xyz' files"},
+        {"out.wav.txt", std::nullopt, "no format for '.txt' files"},
+        {"out.flac", SampleFormat::kFloat, "FLAC holds --format 16 or 24, not float"},
+        {"out.flac", SampleFormat::kInt32, "FLAC holds --format 16 or 24, not 32"},
+        {"out.ogg", SampleFormat::kInt16, "--format does not apply to Ogg Vorbis"},
+    };
+    for (const Case& c : cases)
+    {
+        try
+        {
+            CheckOutputFormat(c.path, c.requested);
+            ADD_FAILURE() << c.path << " accepted";
+        }
+        catch (const UsageError& error)
+        {
+            EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+        }
+    }
+    // A format that cannot hold the rate is refused once the rate is known.
+    EXPECT_THROW(OutputFormatFor("out.flac", std::nullopt, SF_FORMAT_WAV, 48000, 9), HostError);
+}
+
+TEST_F(AudioFileTest, ClippedSamplesAreCountedInIntegerFormatsOnly)
+{
+    // Two samples at full scale, two beyond it, one just below.
+    const std::vector<double> samples = {0.5, 1.0, -1.0, 1.5, -0.999, -7.0, 0.0};
+    const double* channels[] = {samples.data()};
+    struct Case
+    {
+        int format;
+        int64_t clipped;
+    };
+    const Case cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4},
+                          {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 4},
+                          {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4},
+                          {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},
+                          {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0}};
+    for (const Case& c : cases)
+    {
+        AudioFileWriter writer(PathFor("clip"), 48000, 1, c.format);
+        writer.Write(channels, static_cast<int64_t>(samples.size()));
+        EXPECT_EQ(writer.ClippedSamples(), c.clipped) << std::hex << c.format;
+    }
+    // Never finished: nothing was left behind.
+    EXPECT_TRUE(std::filesystem::is_empty(directory));
 }
 
 TEST_F(AudioFileTest, UnreadableFilesAreReportedByName)

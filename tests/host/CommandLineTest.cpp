@@ -41,12 +41,14 @@ TEST(CommandLineTest, MistakesAreUsageErrors)
         {"play"},
         {"render", "in.wav"},
         {"info", "extra"},
-        {"info", "--block"},
-        {"info", "--block", "0"},
-        {"info", "--block", "8193"},
-        {"info", "--block", "1.5"},
-        {"info", "--block", "12x"},
-        {"info", "--tail", "nan"},
+        {"render", "a.wav", "b.wav", "--block"},
+        {"render", "a.wav", "b.wav", "--block", "0"},
+        {"render", "a.wav", "b.wav", "--block", "8193"},
+        {"render", "a.wav", "b.wav", "--block", "1.5"},
+        {"render", "a.wav", "b.wav", "--block", "12x"},
+        {"render", "a.wav", "b.wav", "--tail", "nan"},
+        {"render", "a.wav", "b.wav", "--format", "8"},
+        {"render", "a.wav", "b.xyz"},
         {"info", "--set", "Input Gain"},
         {"info", "--set", "=3"},
         {"info", "--bogus"},
@@ -59,6 +61,40 @@ TEST(CommandLineTest, MistakesAreUsageErrors)
             joined += argument + " ";
         EXPECT_THROW(ParseCommandLine(arguments), UsageError) << joined;
     }
+}
+
+TEST(CommandLineTest, OptionsOfAnotherCommandAreRefused)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"render", "a.wav", "b.wav", "--rate", "44100"}, "--rate does not apply to 'render'; it belongs to generate"},
+        {{"generate", "g.wav", "--set", "Link=on"},
+         "--set does not apply to 'generate'; it belongs to info, render and save-state"},
+        {{"generate", "g.wav", "--module", "x.so"}, "--module does not apply to 'generate'"},
+        {{"info", "--tail", "2"}, "--tail does not apply to 'info'; it belongs to render"},
+        {{"--block", "64", "info"}, "--block does not apply to 'info'"},
+        {{"save-state", "s.json", "--format", "16"},
+         "--format does not apply to 'save-state'; it belongs to render and generate"},
+        {{"info", "--progress"}, "--progress does not apply to 'info'"},
+    };
+    for (const Case& c : cases)
+    {
+        try
+        {
+            ParseCommandLine(c.arguments);
+            ADD_FAILURE() << c.message;
+        }
+        catch (const UsageError& error)
+        {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+        }
+    }
+    // Help and version answer whatever else is there.
+    EXPECT_EQ(ParseCommandLine({"generate", "--version", "--set"}).command, Command::kVersion);
 }
 
 } // namespace

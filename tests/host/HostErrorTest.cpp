@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "host/AudioFileWriter.h"
 #include "host/StateFile.h"
 #include "tests/host/HostTestFiles.h"
 
@@ -19,16 +18,17 @@ protected:
     {
         std::ofstream(PathFor("notes.txt")) << "These are not samples.\n";
         std::ofstream(PathFor("empty.bin"));
+        std::filesystem::create_directory(PathFor("folder.wav"));
         // Three channels: the plug-in takes mono or stereo only.
-        std::vector<double> silence(100, 0.0);
-        const double* channels[] = {silence.data(), silence.data(), silence.data()};
-        AudioFileWriter(PathFor("three.wav"), 48000, 3, SF_FORMAT_WAV | SF_FORMAT_FLOAT).Write(channels, 100);
-        AudioFileWriter(PathFor("stereo.wav"), 48000, 2, SF_FORMAT_WAV | SF_FORMAT_FLOAT)
-            .Write(channels, 100);
-        // A saved state without its last word, and one with a wrong length.
+        const std::vector<double> silence(100, 0.0);
+        WriteAudio(PathFor("three.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {silence, silence, silence});
+        WriteAudio(PathFor("stereo.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {silence, silence});
+        // A saved state cut into its document (without the bypass word alone
+        // it is the bare form another format stores), and one with a wrong
+        // length.
         EXPECT_EQ(Run({"save-state", PathFor("state.bin")}).status, 0);
         auto bytes = ReadStateFile(PathFor("state.bin"));
-        bytes.resize(bytes.size() - 4);
+        bytes.resize(bytes.size() - 5);
         WriteStateFile(PathFor("cut-state.bin"), bytes);
         bytes[0] = 0xFF;
         WriteStateFile(PathFor("long-state.bin"), bytes);
@@ -68,7 +68,9 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
          "cannot read audio file '" + PathFor("notes.txt")},
         {{"render", PathFor("three.wav"), PathFor("out.wav")}, 1, "does not take 3 channels"},
         {{"render", PathFor("stereo.wav"), PathFor("stereo.wav")}, 1, "would overwrite the input"},
-        {{"render", PathFor("stereo.wav"), PathFor("no/such/folder/out.wav")}, 1, "cannot write audio file"},
+        {{"render", PathFor("stereo.wav"), PathFor("no/such/folder/out.wav")},
+         1,
+         "cannot write '" + PathFor("no/such/folder/out.wav") + "': no such file or directory"},
         {{"info", "--load-state", PathFor("missing.bin")}, 1, "cannot read state file"},
         {{"info", "--load-state", PathFor("notes.txt")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("empty.bin")}, 1, "is not a state of Vellumbra"},
@@ -76,12 +78,15 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
         {{"info", "--load-state", PathFor("long-state.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("framed-text.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", directory.string()}, 1, "cannot read state file"},
-        {{"save-state", PathFor("no/such/folder/s.bin")}, 1, "cannot write state file"},
+        {{"save-state", PathFor("no/such/folder/s.bin")}, 1, "cannot write '" + PathFor("no/such/folder/s.bin")},
+        {{"render", PathFor("stereo.wav"), PathFor("folder.wav")}, 1, "it is a folder"},
         {{"info", "--module", PathFor("notes.txt")}, 1, "cannot load plug-in module"},
         {{"info", "--module", PathFor("missing.so")}, 1, "cannot load plug-in module"},
         {{"render"}, 2, "'render' takes 2 file names (see vellumbra-host --help)"},
         {{"dance"}, 2, "unknown command 'dance'"},
-        {{"info", "--block", "0"}, 2, "--block wants a number from 1 to 8192, not '0'"},
+        {{"render", PathFor("stereo.wav"), PathFor("out.wav"), "--block", "0"},
+         2,
+         "--block wants a number from 1 to 8192, not '0'"},
         {{"info", "--set", "Link"}, 2, "--set wants <parameter name>=<value>"},
     };
     for (const Case& c : cases)

@@ -8,7 +8,6 @@
 #include <sstream>
 
 #include "host/AudioFileReader.h"
-#include "host/AudioFileWriter.h"
 #include "host/StateFile.h"
 #include "tests/host/HostTestFiles.h"
 
@@ -27,10 +26,7 @@ void WriteImpulse(const std::string& path, int channels = 2, int format = SF_FOR
                                              std::vector<double>(kFrames, 0.0));
     for (int c = 0; c < channels; ++c)
         samples[static_cast<size_t>(c)][kImpulseAt] = 0.5 - 0.1 * c;
-    std::vector<const double*> pointers;
-    for (const auto& channel : samples)
-        pointers.push_back(channel.data());
-    AudioFileWriter(path, rate, channels, format).Write(pointers.data(), kFrames);
+    WriteAudio(path, rate, format, samples);
 }
 
 std::vector<std::vector<double>> ReadAll(const std::string& path)

@@ -7,8 +7,22 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include "host/AudioFileWriter.h"
 #include "host/HostApp.h"
+
+// Writes one vector of samples per channel as a complete audio file.
+inline void WriteAudio(const std::string& path, int rate, int format,
+                       const std::vector<std::vector<double>>& samples)
+{
+    std::vector<const double*> pointers;
+    for (const auto& channel : samples)
+        pointers.push_back(channel.data());
+    AudioFileWriter writer(path, rate, static_cast<int>(samples.size()), format);
+    writer.Write(pointers.data(), static_cast<int64_t>(samples[0].size()));
+    writer.Finish();
+}
 
 // A fresh folder per test, removed afterwards, and a way to run the host
 // in-process against the built module.
@@ -25,8 +39,10 @@ protected:
     HostTestFiles()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // The process id keeps apart runs of the same test by other builds.
         directory = std::filesystem::temp_directory_path() /
-                    ("vellumbra-host-" + std::string(info->test_suite_name()) + "-" + info->name());
+                    ("vellumbra-host-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
+                     std::to_string(getpid()));
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
     }
@@ -34,13 +50,16 @@ protected:
 
     std::string PathFor(const std::string& name) const { return (directory / name).string(); }
 
-    // Runs the host without a progress bar, with the built module unless the
-    // arguments name another.
+    // Runs the host with the built module unless the arguments name another,
+    // and renders without a progress bar. The command comes first.
     static Outcome Run(std::vector<std::string> arguments)
     {
-        if (std::find(arguments.begin(), arguments.end(), "--module") == arguments.end())
+        const std::string command = arguments.empty() ? "" : arguments[0];
+        const bool loadsPlugin = command == "info" || command == "render" || command == "save-state";
+        if (loadsPlugin && std::find(arguments.begin(), arguments.end(), "--module") == arguments.end())
             arguments.insert(arguments.end(), {"--module", VELLUMBRA_MODULE_PATH});
-        arguments.push_back("--no-progress");
+        if (command == "render")
+            arguments.push_back("--no-progress");
         std::ostringstream out, err;
         const int status = RunHost(arguments, out, err);
         return {status, out.str(), err.str()};

@@ -126,9 +126,9 @@ TEST(OfflineRendererTest, PeaksOfInputAndOutput)
     MemoryAudioSource source(Ramp(2, 100));
     MemoryAudioSink sink(2);
     const auto result = OfflineRenderer(processor, {2, 32, 5, 0}).Render(source, sink);
-    EXPECT_DOUBLE_EQ(result.inputPeaks[0], 0.01);
-    EXPECT_DOUBLE_EQ(result.inputPeaks[1], 0.01);
-    EXPECT_DOUBLE_EQ(result.outputPeaks[0], 0.01);
+    EXPECT_DOUBLE_EQ(result.input.Peaks()[0], 0.01);
+    EXPECT_DOUBLE_EQ(result.input.Peaks()[1], 0.01);
+    EXPECT_DOUBLE_EQ(result.output.Peaks()[0], 0.01);
 }
 
 } // namespace

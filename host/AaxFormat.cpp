@@ -1,0 +1,296 @@
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/BridgeFactory.h"
+#include "host/BridgedEffect.h"
+#include "host/HostError.h"
+#include "host/ModuleFormat.h"
+#include "platform/aax/AAXRegistration.h"
+#include "platform/aax/AAX_IEffectParameters.h"
+#include "platform/vst3/Utf16.h"
+
+namespace {
+
+// One component as described: the channels of its stems.
+class HostComponent final : public aax::AAX_IComponentDescriptor
+{
+public:
+    aax::AAX_Result AddAudioIn(aax::AAX_EStemFormat format) override
+    {
+        inputChannels = aax::StemChannelCount(format);
+        return aax::AAX_SUCCESS;
+    }
+    aax::AAX_Result AddAudioOut(aax::AAX_EStemFormat format) override
+    {
+        outputChannels = aax::StemChannelCount(format);
+        return aax::AAX_SUCCESS;
+    }
+    aax::AAX_Result AddAuxOutputStem(const char*, aax::AAX_EStemFormat) override { return aax::AAX_SUCCESS; }
+    aax::AAX_Result AddSideChainIn() override { return aax::AAX_SUCCESS; }
+    aax::AAX_Result AddMIDINode(aax::AAX_EMIDINodeType, const char*, uint32_t) override { return aax::AAX_SUCCESS; }
+    aax::AAX_Result AddProperty(aax::AAX_EProperty, aax::AAX_CPropertyValue) override { return aax::AAX_SUCCESS; }
+
+    int inputChannels = 0;
+    int outputChannels = 0;
+};
+
+// One effect as described: what the host runs it by.
+class HostEffect final : public aax::AAX_IEffectDescriptor
+{
+public:
+    aax::AAX_IComponentDescriptor* NewComponentDescriptor() override
+    {
+        return made.emplace_back(std::make_unique<HostComponent>()).get();
+    }
+    aax::AAX_Result AddComponent(aax::AAX_IComponentDescriptor* component) override
+    {
+        const auto* described = static_cast<HostComponent*>(component);
+        if (described->inputChannels == described->outputChannels)
+            channelCounts.push_back(described->inputChannels);
+        return aax::AAX_SUCCESS;
+    }
+    aax::AAX_Result AddName(const char* text) override
+    {
+        if (name.empty())
+            name = text;
+        return aax::AAX_SUCCESS;
+    }
+    aax::AAX_Result AddCategory(uint32_t value) override
+    {
+        category = value;
+        return aax::AAX_SUCCESS;
+    }
+    aax::AAX_Result AddProcPtr(void* procPtr, aax::AAX_CProcPtrID procID) override
+    {
+        if (procID == aax::kAAX_ProcPtrID_Create_EffectParameters)
+            createParameters = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(procPtr);
+        return aax::AAX_SUCCESS;
+    }
+
+    std::string name;
+    uint32_t category = 0;
+    std::vector<int> channelCounts;
+    aax::AAX_CreateEffectParametersProc createParameters = nullptr;
+
+private:
+    std::vector<std::unique_ptr<HostComponent>> made;
+};
+
+// The host's collection: keeps the first effect added.
+class HostCollection final : public aax::AAX_ICollection, public aax::AAX_IHostServices
+{
+public:
+    aax::AAX_IEffectDescriptor* NewDescriptor() override
+    {
+        return made.emplace_back(std::make_unique<HostEffect>()).get();
+    }
+    aax::AAX_Result AddEffect(const char*, aax::AAX_IEffectDescriptor* descriptor) override
+    {
+        if (effect == nullptr)
+            effect = static_cast<HostEffect*>(descriptor);
+        return aax::AAX_SUCCESS;
+    }
+    aax::AAX_Result SetManufacturerName(const char* name) override
+    {
+        manufacturer = name;
+        return aax::AAX_SUCCESS;
+    }
+    aax::AAX_Result AddPackageName(const char*) override { return aax::AAX_SUCCESS; }
+    aax::AAX_Result SetPackageVersion(uint32_t value) override
+    {
+        version = value;
+        return aax::AAX_SUCCESS;
+    }
+    void HandleAssertFailure(const char*, int32_t, const char* note) override { failedChecks.push_back(note); }
+
+    HostEffect* effect = nullptr;
+    std::string manufacturer;
+    uint32_t version = 0;
+    std::vector<std::string> failedChecks;
+
+private:
+    std::vector<std::unique_ptr<HostEffect>> made;
+};
+
+// What an AAX instance may ask of the host; the rate is the set-up's.
+class HostController final : public aax::AAX_IController
+{
+public:
+    double GetSampleRate() const override { return sampleRate; }
+    void SetSignalLatency(int32_t samples) override { latency = samples; }
+    void PostSetValueRequest(int32_t, double) override {}
+
+    double sampleRate = 48000.0;
+    int32_t latency = 0;
+};
+
+constexpr int kTextLength = 128;
+
+class AaxEffect final : public BridgedEffect
+{
+public:
+    AaxEffect(aax::AAX_IEffectParameters* parameters, const std::vector<int>& channelCounts)
+        : BridgedEffect(channelCounts, std::max(1, *std::max_element(channelCounts.begin(), channelCounts.end()))),
+          parameters(parameters)
+    {
+        const std::vector<int>::size_type channels = static_cast<size_t>(
+            std::max(1, *std::max_element(channelCounts.begin(), channelCounts.end())));
+        floatInputs.resize(channels);
+        floatOutputs.resize(channels);
+        inputPointers.resize(channels);
+        outputPointers.resize(channels);
+    }
+
+    vst3::tresult setActive(vst3::TBool) override { return vst3::kResultOk; }
+    vst3::tresult getState(vst3::IBStream* state) override
+    {
+        aax::AAX_CTypeID id = 0;
+        uint32_t size = 0;
+        if (state == nullptr || parameters->GetChunkIDFromIndex(0, &id) != aax::AAX_SUCCESS ||
+            parameters->GetChunkSize(id, &size) != aax::AAX_SUCCESS)
+            return vst3::kResultFalse;
+        std::vector<uint8_t> bytes(size);
+        aax::AAX_SPlugInChunk chunk{id, static_cast<int32_t>(size), bytes.data()};
+        vst3::int32 written = 0;
+        if (parameters->GetChunk(id, &chunk) != aax::AAX_SUCCESS ||
+            state->write(bytes.data(), chunk.fSize, &written) != vst3::kResultOk || written != chunk.fSize)
+            return vst3::kResultFalse;
+        return vst3::kResultOk;
+    }
+    vst3::tresult setState(vst3::IBStream* state) override
+    {
+        aax::AAX_CTypeID id = 0;
+        if (state == nullptr || parameters->GetChunkIDFromIndex(0, &id) != aax::AAX_SUCCESS)
+            return vst3::kResultFalse;
+        std::vector<uint8_t> bytes = ReadAll(state);
+        const aax::AAX_SPlugInChunk chunk{id, static_cast<int32_t>(bytes.size()), bytes.data()};
+        bool current = false;
+        // The chunk carries no answer of its own: it took when the instance
+        // now holds its settings.
+        if (parameters->SetChunk(id, &chunk) != aax::AAX_SUCCESS ||
+            parameters->CompareActiveChunk(&chunk, &current) != aax::AAX_SUCCESS || !current)
+            return vst3::kResultFalse;
+        return vst3::kResultOk;
+    }
+    vst3::uint32 getLatencySamples() override { return static_cast<vst3::uint32>(std::max(0, controller.latency)); }
+    vst3::uint32 getTailSamples() override { return 0; }
+
+    vst3::int32 getParameterCount() override { return parameters->GetNumberOfParameters(); }
+    vst3::tresult getParameterInfo(vst3::int32 index, vst3::ParameterInfo& info) override
+    {
+        char name[kTextLength] = {};
+        if (parameters->GetParameterName(index, name, kTextLength) != aax::AAX_SUCCESS)
+            return vst3::kInvalidArgument;
+        info = {};
+        info.id = static_cast<vst3::ParamID>(index);
+        vst3::CopyToString128(name, info.title);
+        parameters->GetParameterNumberOfSteps(index, &info.stepCount);
+        parameters->GetParameterDefaultNormalizedValue(index, &info.defaultNormalizedValue);
+        info.flags = vst3::ParameterInfo::kCanAutomate;
+        return vst3::kResultOk;
+    }
+    vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue value, vst3::String128 text) override
+    {
+        char shown[kTextLength] = {};
+        if (parameters->GetParameterValueString(static_cast<int32_t>(id), value, shown, kTextLength) !=
+            aax::AAX_SUCCESS)
+            return vst3::kInvalidArgument;
+        vst3::CopyToString128(shown, text);
+        return vst3::kResultOk;
+    }
+    vst3::ParamValue getParamNormalized(vst3::ParamID id) override
+    {
+        double value = 0.0;
+        parameters->GetParameterNormalizedValue(static_cast<int32_t>(id), &value);
+        return value;
+    }
+
+protected:
+    ~AaxEffect() override
+    {
+        parameters->Uninitialize();
+        delete parameters;
+    }
+
+    bool SetUp(double sampleRate, int maxBlockSize) override
+    {
+        controller.sampleRate = sampleRate;
+        for (size_t c = 0; c < floatInputs.size(); ++c)
+        {
+            floatInputs[c].assign(static_cast<size_t>(maxBlockSize), 0.0f);
+            floatOutputs[c].assign(static_cast<size_t>(maxBlockSize), 0.0f);
+            inputPointers[c] = floatInputs[c].data();
+            outputPointers[c] = floatOutputs[c].data();
+        }
+        return parameters->Initialize(&controller) == aax::AAX_SUCCESS;
+    }
+    void SetParameter(int index, double normalized) override
+    {
+        parameters->SetParameterNormalizedValue(index, normalized);
+    }
+    // AAX renders in single precision.
+    void Render(double** inputs, double** outputs, int channels, int frames) override
+    {
+        for (int c = 0; c < channels; ++c)
+            std::copy_n(inputs[c], frames, floatInputs[static_cast<size_t>(c)].data());
+        parameters->RenderAudio(inputPointers.data(), outputPointers.data(), channels, frames);
+        for (int c = 0; c < channels; ++c)
+            std::copy_n(floatOutputs[static_cast<size_t>(c)].data(), frames, outputs[c]);
+    }
+
+private:
+    aax::AAX_IEffectParameters* parameters;
+    HostController controller;
+    std::vector<std::vector<float>> floatInputs;
+    std::vector<std::vector<float>> floatOutputs;
+    std::vector<const float*> inputPointers;
+    std::vector<float*> outputPointers;
+};
+
+class AaxFormat final : public ModuleFormat
+{
+public:
+    explicit AaxFormat(aax::ACFRegisterPluginProc registerPlugin)
+    {
+        if (registerPlugin(&collection, &collection) != aax::AAX_SUCCESS || collection.effect == nullptr ||
+            collection.effect->createParameters == nullptr || collection.effect->channelCounts.empty())
+            throw HostError("its AAX description failed");
+        BridgedClass bridged;
+        bridged.name = collection.effect->name;
+        bridged.vendor = collection.manufacturer;
+        bridged.subCategories = collection.effect->category == aax::AAX_ePlugInCategory_Dynamics ? "Fx|Dynamics" : "Fx";
+        bridged.version = PackedVersionText(collection.version);
+        bridged.sdkVersion = "AAX";
+        bridged.cid = vst3::MakeClassId(0x41415820 /* AAX */, 0, 0, 0);
+        factory = MakeBridgeFactory(bridged, Create, this);
+    }
+    vst3::IPluginFactory& Factory() override { return *factory.get(); }
+
+private:
+    static vst3::FUnknown* Create(void* context)
+    {
+        const HostEffect& effect = *static_cast<AaxFormat*>(context)->collection.effect;
+        aax::AAX_IEffectParameters* parameters = effect.createParameters();
+        if (parameters == nullptr)
+            return nullptr;
+        return static_cast<vst3::IAudioProcessor*>(new AaxEffect(parameters, effect.channelCounts));
+    }
+
+    HostCollection collection;
+    vst3::IPtr<vst3::IPluginFactory> factory;
+};
+
+} // namespace
+
+std::unique_ptr<ModuleFormat> LoadAaxFormat(void* handle)
+{
+    void* entry = dlsym(handle, aax::kRegisterPluginProcName);
+    if (entry == nullptr)
+        return nullptr;
+    return std::make_unique<AaxFormat>(reinterpret_cast<aax::ACFRegisterPluginProc>(entry));
+}

@@ -1,0 +1,96 @@
+#include "host/BridgedEffect.h"
+
+#include <algorithm>
+#include <bit>
+
+BridgedEffect::BridgedEffect(std::vector<int> accepted, int maxChannels)
+    : acceptedChannels(std::move(accepted)), channels(maxChannels), inputs(static_cast<size_t>(maxChannels)),
+      outputs(static_cast<size_t>(maxChannels)), inputPointers(static_cast<size_t>(maxChannels)),
+      outputPointers(static_cast<size_t>(maxChannels))
+{
+}
+
+vst3::tresult BridgedEffect::setBusArrangements(vst3::SpeakerArrangement* in, vst3::int32 numIns,
+                                                vst3::SpeakerArrangement* out, vst3::int32 numOuts)
+{
+    if (numIns != 1 || numOuts != 1 || in == nullptr || out == nullptr || in[0] != out[0])
+        return vst3::kResultFalse;
+    const int wanted = std::popcount(in[0]);
+    if (std::find(acceptedChannels.begin(), acceptedChannels.end(), wanted) == acceptedChannels.end() ||
+        wanted > static_cast<int>(inputs.size()))
+        return vst3::kResultFalse;
+    channels = wanted;
+    return vst3::kResultTrue;
+}
+
+vst3::tresult BridgedEffect::canProcessSampleSize(vst3::int32 symbolicSampleSize)
+{
+    return symbolicSampleSize == vst3::kSample64 ? vst3::kResultTrue : vst3::kResultFalse;
+}
+
+vst3::tresult BridgedEffect::setupProcessing(vst3::ProcessSetup& setup)
+{
+    if (setup.symbolicSampleSize != vst3::kSample64 || setup.maxSamplesPerBlock <= 0 || !(setup.sampleRate > 0.0))
+        return vst3::kInvalidArgument;
+    maxBlockSize = setup.maxSamplesPerBlock;
+    for (size_t c = 0; c < inputs.size(); ++c)
+    {
+        inputs[c].assign(static_cast<size_t>(maxBlockSize), 0.0);
+        outputs[c].assign(static_cast<size_t>(maxBlockSize), 0.0);
+        inputPointers[c] = inputs[c].data();
+        outputPointers[c] = outputs[c].data();
+    }
+    return SetUp(setup.sampleRate, maxBlockSize) ? vst3::kResultOk : vst3::kResultFalse;
+}
+
+vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
+{
+    if (maxBlockSize == 0)
+        return vst3::kNotInitialized;
+    const int frames = data.numSamples;
+    if (data.symbolicSampleSize != vst3::kSample64 || frames < 0 || frames > maxBlockSize)
+        return vst3::kInvalidArgument;
+    if (vst3::IParameterChanges* changes = data.inputParameterChanges)
+    {
+        for (vst3::int32 i = 0; i < changes->getParameterCount(); ++i)
+        {
+            vst3::IParamValueQueue* queue = changes->getParameterData(i);
+            vst3::int32 offset = 0;
+            vst3::ParamValue value = 0.0;
+            if (queue != nullptr && queue->getPointCount() > 0 &&
+                queue->getPoint(queue->getPointCount() - 1, offset, value) == vst3::kResultOk)
+                SetParameter(static_cast<int>(queue->getParameterId()), value);
+        }
+    }
+    if (frames == 0)
+        return vst3::kResultOk;
+    const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
+    vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
+    for (int c = 0; c < static_cast<int>(inputs.size()); ++c)
+    {
+        double* copy = inputs[static_cast<size_t>(c)].data();
+        if (in != nullptr && in->channelBuffers64 != nullptr && c < std::min(in->numChannels, channels) &&
+            in->channelBuffers64[c] != nullptr)
+            std::copy_n(in->channelBuffers64[c], frames, copy);
+        else
+            std::fill_n(copy, frames, 0.0);
+    }
+    Render(inputPointers.data(), outputPointers.data(), channels, frames);
+    for (int c = 0; out != nullptr && out->channelBuffers64 != nullptr && c < std::min(out->numChannels, channels);
+         ++c)
+    {
+        if (out->channelBuffers64[c] != nullptr)
+            std::copy_n(outputs[static_cast<size_t>(c)].data(), frames, out->channelBuffers64[c]);
+    }
+    return vst3::kResultOk;
+}
+
+std::vector<vst3::uint8> BridgedEffect::ReadAll(vst3::IBStream* stream)
+{
+    std::vector<vst3::uint8> bytes;
+    vst3::uint8 buffer[4096];
+    vst3::int32 read = 0;
+    while (stream->read(buffer, sizeof buffer, &read) == vst3::kResultOk && read > 0)
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    return bytes;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/vst3/IBStream.h"
+#include "platform/vst3/SingleComponentEffect.h"
+
+// A plug-in of another format seen through the VST3-shaped interfaces the
+// rest of the host drives. Its parameters are addressed by index and known
+// only as normalised values (plain and normalised are the same number); its
+// state is the bytes its own format stores, and it takes back any state whose
+// document lies behind a 32-bit length at its start.
+class BridgedEffect : public vst3::SingleComponentEffect
+{
+public:
+    vst3::tresult setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+                                     vst3::SpeakerArrangement* outputs, vst3::int32 numOuts) override;
+    vst3::tresult canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
+    vst3::tresult setupProcessing(vst3::ProcessSetup& setup) override;
+    vst3::tresult setProcessing(vst3::TBool) override { return vst3::kResultOk; }
+    vst3::tresult process(vst3::ProcessData& data) override;
+
+    vst3::tresult getParamValueByString(vst3::ParamID, const vst3::TChar*, vst3::ParamValue&) override
+    {
+        return vst3::kNotImplemented;
+    }
+    vst3::ParamValue normalizedParamToPlain(vst3::ParamID, vst3::ParamValue value) override { return value; }
+    vst3::ParamValue plainParamToNormalized(vst3::ParamID, vst3::ParamValue value) override { return value; }
+    // The value reaches the plug-in with the next block, as in VST3.
+    vst3::tresult setParamNormalized(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+
+protected:
+    // The channel counts the plug-in takes, and the most it processes.
+    BridgedEffect(std::vector<int> acceptedChannels, int maxChannels);
+
+    // Set-up at a rate for blocks of up to maxBlockSize; false when refused.
+    virtual bool SetUp(double sampleRate, int maxBlockSize) = 0;
+    // A host change of a parameter, before the block it comes with.
+    virtual void SetParameter(int index, double normalized) = 0;
+    // maxChannels inputs and outputs; the first `channels` are connected.
+    virtual void Render(double** inputs, double** outputs, int channels, int frames) = 0;
+
+    // Every byte left in the host's stream.
+    static std::vector<vst3::uint8> ReadAll(vst3::IBStream* stream);
+
+private:
+    std::vector<int> acceptedChannels;
+    int channels;
+    int maxBlockSize = 0;
+    std::vector<std::vector<double>> inputs;
+    std::vector<std::vector<double>> outputs;
+    std::vector<double*> inputPointers;
+    std::vector<double*> outputPointers;
+};

@@ -1,0 +1,93 @@
+#include "host/HostUsage.h"
+
+#include <sndfile.h>
+
+#include "host/OutputFormat.h"
+
+std::string HostUsage()
+{
+    return R"usage(usage: vellumbra-host <command> [options]
+
+commands:
+  info                     show the plug-in's identity and its parameters as a host shows them
+  render <input> <output>  render a mono or stereo audio file through the plug-in
+  save-state <file>        write the plug-in's state, after --load-state and --set
+  generate <output>        write the demo signal (plucked chords, a bass line and a noise hat);
+                           needs no plug-in
+  validate                 check the plug-in as plug-in validators do (odd rates and blocks,
+                           parameter and state fuzz, threads, heap calls while processing),
+                           one line per check
+
+options, and the commands that take them:
+  --module <path>          info, render, save-state, validate: the plug-in module
+                           (default: Vellumbra.so next to this program)
+  --set <name>=<value>     info, render, save-state: set a parameter (see "values"); repeatable
+  --load-state <file>      info, render, save-state: load a state file before the --set settings
+  --block <frames>         render: block size, 1 to 8192 (default 512)
+  --tail <seconds>         render: go on this long after the input ends, for the plug-in's
+                           decay (default 0: the output is exactly as long as the input)
+  --format <16|24|32|float>
+                           render, generate: sample format of the output (default: the input's
+                           where the output's format holds it, else float; 24 for FLAC and for
+                           generate)
+  --progress, --no-progress
+                           render: progress bar on stderr (default: on a terminal, for 10 s or more)
+  --seconds <s>            generate: duration (default 8)
+  --rate <hz>              generate: sample rate (default 48000)
+  --channels <n>           generate: 1 or 2 (default 2)
+  --version                the host's version
+  -h, --help               this text
+
+output files:
+  The output's extension picks its format: )usage" +
+           WritableExtensions() + R"usage(.
+  Ogg and MP3 are lossy and take no --format. Integer formats (16, 24, 32) clip samples at or
+  beyond full scale: the render counts them and warns; float output keeps them. NaN or infinite
+  output samples fail the render.
+  An output appears only when it is complete: when a command fails or is interrupted (Ctrl-C,
+  kill, disk full) an earlier file of that name stays as it was and nothing else is left behind.
+
+state files:
+  save-state writes a file ending in .json as the plain state document, readable and editable:
+  {"bypass": false, "params": [{"name": "Mixer Enabled", "value": 1.0}, ...], "version": "1.0.1"}
+  with every parameter's value by name and the bypass switch. Any other name gets the state as a
+  VST3 host stores it: the document's length (32-bit little-endian), the document in one line,
+  and the bypass switch (32-bit, 0 or 1). --load-state reads both, and any file holding just the
+  document.
+
+values:
+  --set takes a parameter's name (case ignored) and a number in its unit, optionally followed by
+  the unit ("Input Gain=-3.5", "Peak Frequency=2000 Hz"). A switch or list parameter also takes
+  one of its value texts ("Tape Type=Type II (Chrome)", "Bypass=on"); a number picks its entry by
+  position, counting from 0 ("Tape Type=1" is "Type II (Chrome)", "Mixer Hiss=0" is "off").
+
+columns of info:
+  id       the parameter's id, as a host automates it (65536 is the host's bypass switch)
+  name     its name, as --set takes it
+  value    its current value as the plug-in writes it, after --load-state and --set
+  default  the value a new instance starts with
+  range    the lowest and the highest value
+  unit     the unit of its numbers
+  dec      the decimals the plug-in shows (the precision a host displays)
+  steps    0 for a continuous parameter; for a switch or list, the number of steps from the first
+           entry to the last (one less than the number of entries)
+  flags    automate: a host may automate it; list: its values are the texts listed under "value
+           texts"; bypass: the host's bypass switch; read-only, hidden: as a host treats them
+
+exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage;
+  a render that clipped exits 0 with a warning.
+
+examples:
+  vellumbra-host info
+  vellumbra-host render in.wav out.wav --set "Tape Type=Type II (Chrome)" --set "Input Gain=3"
+  vellumbra-host render in.wav out.flac --format 16 --tail 2
+  vellumbra-host save-state warm.json --set "Tape Speed=HighSpeed" --set "Low Shelf Gain=2"
+  vellumbra-host render in.aiff out.wav --load-state warm.json --format float
+  vellumbra-host generate phrase.wav --seconds 8 --rate 44100
+)usage";
+}
+
+std::string HostVersion()
+{
+    return std::string("vellumbra-host ") + VELLUMBRA_VERSION + " (" + sf_version_string() + ")";
+}

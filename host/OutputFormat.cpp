@@ -1,0 +1,248 @@
+#include "host/OutputFormat.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "host/HostError.h"
+#include "host/TextCase.h"
+
+namespace {
+
+struct Container
+{
+    const char* extension;
+    const char* name;
+    int format;
+    // The sample formats it holds; none for a lossy container, which takes
+    // its own encoding.
+    std::vector<SampleFormat> samples;
+    SampleFormat fallback;
+    int lossyEncoding;
+};
+
+const std::vector<SampleFormat> kAllSamples = {SampleFormat::kInt16, SampleFormat::kInt24, SampleFormat::kInt32,
+                                               SampleFormat::kFloat};
+
+const Container kContainers[] = {
+    {".wav", "WAV", SF_FORMAT_WAV, kAllSamples, SampleFormat::kFloat, 0},
+    {".aif", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0},
+    {".aiff", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0},
+    {".flac", "FLAC", SF_FORMAT_FLAC, {SampleFormat::kInt16, SampleFormat::kInt24}, SampleFormat::kInt24, 0},
+    {".ogg", "Ogg Vorbis", SF_FORMAT_OGG, {}, SampleFormat::kFloat, SF_FORMAT_VORBIS},
+    {".caf", "CAF", SF_FORMAT_CAF, kAllSamples, SampleFormat::kFloat, 0},
+    {".w64", "Wave64", SF_FORMAT_W64, kAllSamples, SampleFormat::kFloat, 0},
+    {".au", "AU", SF_FORMAT_AU, kAllSamples, SampleFormat::kFloat, 0},
+    {".mp3", "MP3", SF_FORMAT_MPEG, {}, SampleFormat::kFloat, SF_FORMAT_MPEG_LAYER_III},
+};
+
+int Encoding(SampleFormat sample)
+{
+    switch (sample)
+    {
+    case SampleFormat::kInt16:
+        return SF_FORMAT_PCM_16;
+    case SampleFormat::kInt24:
+        return SF_FORMAT_PCM_24;
+    case SampleFormat::kInt32:
+        return SF_FORMAT_PCM_32;
+    case SampleFormat::kFloat:
+        break;
+    }
+    return SF_FORMAT_FLOAT;
+}
+
+std::optional<SampleFormat> SampleFormatOf(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+    case SF_FORMAT_PCM_16:
+        return SampleFormat::kInt16;
+    case SF_FORMAT_PCM_24:
+        return SampleFormat::kInt24;
+    case SF_FORMAT_PCM_32:
+        return SampleFormat::kInt32;
+    case SF_FORMAT_FLOAT:
+    case SF_FORMAT_DOUBLE:
+        return SampleFormat::kFloat;
+    default:
+        return std::nullopt;
+    }
+}
+
+const char* SampleFormatText(SampleFormat sample)
+{
+    switch (sample)
+    {
+    case SampleFormat::kInt16:
+        return "16";
+    case SampleFormat::kInt24:
+        return "24";
+    case SampleFormat::kInt32:
+        return "32";
+    case SampleFormat::kFloat:
+        break;
+    }
+    return "float";
+}
+
+bool Writes(int format, int sampleRate, int channels)
+{
+    SF_INFO info{};
+    info.format = format;
+    info.samplerate = sampleRate;
+    info.channels = channels;
+    return sf_format_check(&info) != 0;
+}
+
+// Formats the installed libsndfile was built to write (MP3 needs LAME).
+bool Available(const Container& container)
+{
+    const int encoding = container.samples.empty() ? container.lossyEncoding : Encoding(container.fallback);
+    return Writes(container.format | encoding, 48000, 2);
+}
+
+std::string Extension(const std::string& path)
+{
+    return LowerCase(std::filesystem::path(path).extension().string());
+}
+
+const Container* ContainerFor(const std::string& path)
+{
+    const std::string extension = Extension(path);
+    for (const Container& container : kContainers)
+    {
+        if (extension == container.extension && Available(container))
+            return &container;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<SampleFormat> ParseSampleFormat(const std::string& text)
+{
+    for (SampleFormat sample : kAllSamples)
+    {
+        if (text == SampleFormatText(sample))
+            return sample;
+    }
+    return std::nullopt;
+}
+
+std::string WritableExtensions()
+{
+    std::string list;
+    for (const Container& container : kContainers)
+    {
+        if (!Available(container))
+            continue;
+        if (!list.empty())
+            list += ' ';
+        list += container.extension;
+    }
+    return list;
+}
+
+void CheckOutputFormat(const std::string& path, std::optional<SampleFormat> requested)
+{
+    const Container* container = ContainerFor(path);
+    if (container == nullptr)
+    {
+        const std::string extension = Extension(path);
+        throw UsageError((extension.empty() ? "'" + path + "' has no extension"
+                                            : "no format for '" + extension + "' files is written here") +
+                         "; the output's extension picks its format: " + WritableExtensions());
+    }
+    if (!requested)
+        return;
+    if (container->samples.empty())
+    {
+        throw UsageError("--format does not apply to " + std::string(container->name) +
+                         ", which is lossy and has no sample format");
+    }
+    if (std::find(container->samples.begin(), container->samples.end(), *requested) == container->samples.end())
+    {
+        std::string accepted;
+        for (SampleFormat sample : container->samples)
+        {
+            if (!accepted.empty())
+                accepted += " or ";
+            accepted += SampleFormatText(sample);
+        }
+        throw UsageError(std::string(container->name) + " holds --format " + accepted + ", not " +
+                         SampleFormatText(*requested));
+    }
+}
+
+int OutputFormatFor(const std::string& path, std::optional<SampleFormat> requested, int sourceFormat,
+                    int sampleRate, int channels)
+{
+    CheckOutputFormat(path, requested);
+    const Container& container = *ContainerFor(path);
+    int format = container.format | container.lossyEncoding;
+    if (!container.samples.empty())
+    {
+        SampleFormat sample = container.fallback;
+        const std::optional<SampleFormat> source = SampleFormatOf(sourceFormat);
+        if (requested)
+            sample = *requested;
+        else if (source && std::find(container.samples.begin(), container.samples.end(), *source) !=
+                               container.samples.end())
+            sample = *source;
+        format = container.format | Encoding(sample);
+    }
+    if (!Writes(format, sampleRate, channels))
+    {
+        throw HostError("cannot write '" + path + "': " + FormatName(format) + " does not hold " +
+                        std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") + " at " +
+                        std::to_string(sampleRate) + " Hz");
+    }
+    return format;
+}
+
+bool FormatClips(int format)
+{
+    const std::optional<SampleFormat> sample = SampleFormatOf(format);
+    return sample && *sample != SampleFormat::kFloat;
+}
+
+bool ContainerHoldsFloat(int format)
+{
+    for (const Container& container : kContainers)
+    {
+        if ((format & SF_FORMAT_TYPEMASK) == container.format)
+        {
+            return std::find(container.samples.begin(), container.samples.end(), SampleFormat::kFloat) !=
+                   container.samples.end();
+        }
+    }
+    return false;
+}
+
+std::string FormatName(int format)
+{
+    std::string container = "audio";
+    for (const Container& entry : kContainers)
+    {
+        if ((format & SF_FORMAT_TYPEMASK) == entry.format)
+            container = entry.name;
+    }
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_16:
+        return "16-bit " + container;
+    case SF_FORMAT_PCM_24:
+        return "24-bit " + container;
+    case SF_FORMAT_PCM_32:
+        return "32-bit " + container;
+    case SF_FORMAT_FLOAT:
+        return "float " + container;
+    default:
+        return container;
+    }
+}

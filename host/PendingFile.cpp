@@ -1,0 +1,288 @@
+#include "host/PendingFile.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "host/HostError.h"
+#include "host/TextCase.h"
+
+namespace {
+
+// Temporary names that an interrupting signal removes before the program
+// ends. Plain arrays and sig_atomic_t flags: the handler may touch nothing else.
+constexpr size_t kSlots = 4;
+constexpr size_t kMaxPath = 4096;
+struct InterruptSlot
+{
+    volatile sig_atomic_t used = 0;
+    char name[kMaxPath] = {};
+};
+std::array<InterruptSlot, kSlots> slots;
+char interruptMessage[256] = {};
+volatile sig_atomic_t interruptMessageLength = 0;
+// Pending files not yet committed or discarded: only while there are some
+// does an interruption cost an output.
+std::atomic<int> pendingFiles{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+const int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void OnInterrupt(int number)
+{
+    for (InterruptSlot& slot : slots)
+    {
+        if (slot.used)
+            unlink(slot.name);
+    }
+    if (pendingFiles > 0 && write(STDERR_FILENO, interruptMessage, interruptMessageLength) < 0)
+    {
+        // Nothing more can be done about a message that cannot be shown.
+    }
+    // End as the signal would have ended the program, so the caller sees it.
+    signal(number, SIG_DFL);
+    raise(number);
+}
+
+void InstallInterruptHandlers()
+{
+    static const bool installed = [] {
+        for (int signal : kInterruptSignals)
+        {
+            // A signal the caller ignores (nohup, a background job) stays ignored.
+            struct sigaction previous = {};
+            if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action = {};
+            action.sa_handler = OnInterrupt;
+            sigemptyset(&action.sa_mask);
+            sigaction(signal, &action, nullptr);
+        }
+        // Past a file-size limit a write then fails with an error the host
+        // reports, instead of the signal ending the program unexplained.
+        signal(SIGXFSZ, SIG_IGN);
+        // On a terminal the message replaces a progress bar or the echoed ^C.
+        const char* clearLine = isatty(STDERR_FILENO) ? "\r\033[K" : "";
+        std::snprintf(interruptMessage, sizeof interruptMessage, "%s%s", clearLine,
+                      "vellumbra-host: interrupted; no output file was written or changed\n");
+        interruptMessageLength = static_cast<sig_atomic_t>(std::strlen(interruptMessage));
+        return true;
+    }();
+    (void)installed;
+}
+
+InterruptSlot* Claim(const std::string& name)
+{
+    if (name.size() >= kMaxPath)
+        return nullptr;
+    for (InterruptSlot& slot : slots)
+    {
+        if (slot.used)
+            continue;
+        std::memcpy(slot.name, name.c_str(), name.size() + 1);
+        slot.used = 1;
+        return &slot;
+    }
+    return nullptr;
+}
+
+void Release(const std::string& name)
+{
+    for (InterruptSlot& slot : slots)
+    {
+        if (slot.used && name == slot.name)
+            slot.used = 0;
+    }
+}
+
+mode_t NewFileMode()
+{
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+// "<folder>/.<name of target><suffix>": hidden, and in the target's folder so
+// that renaming it onto the target stays within one file system.
+std::string HiddenNameBeside(const std::string& folder, const std::string& target, const std::string& suffix)
+{
+    std::string name = folder;
+    name += "/.";
+    name += std::filesystem::path(target).filename().string();
+    name += suffix;
+    return name;
+}
+
+} // namespace
+
+PendingFile::PendingFile(const std::string& requested) : path(requested)
+{
+    InstallInterruptHandlers();
+    namespace fs = std::filesystem;
+    std::error_code error;
+    // Replace what a link points to, not the link.
+    const std::string target = fs::is_symlink(path, error) ? fs::weakly_canonical(path, error).string() : path;
+    const fs::file_status status = fs::status(target, error);
+    if (fs::is_directory(status))
+        throw HostError("cannot write '" + path + "': it is a folder");
+    if (fs::exists(status) && !fs::is_regular_file(status))
+    {
+        direct = true;
+        descriptor = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+        if (descriptor < 0)
+            throw HostError(FailureText(errno));
+        return;
+    }
+    const fs::path parent = fs::path(target).parent_path();
+    folder = parent.empty() ? fs::path(".").string() : parent.string();
+    const mode_t mode = fs::exists(status) ? static_cast<mode_t>(status.permissions()) : NewFileMode();
+
+    descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    unnamed = descriptor >= 0;
+    if (!unnamed)
+    {
+        // File systems without unnamed files: a hidden name beside the target,
+        // removed again on failure or interruption.
+        std::string pattern = HiddenNameBeside(folder, target, ".XXXXXX");
+        descriptor = mkostemp(pattern.data(), O_CLOEXEC);
+        if (descriptor < 0)
+            throw HostError(FailureText(errno));
+        if (Claim(pattern) == nullptr)
+        {
+            unlink(pattern.c_str());
+            close(descriptor);
+            throw HostError("cannot write '" + path + "': too many files open for writing");
+        }
+        pendingName = pattern;
+    }
+    fchmod(descriptor, mode);
+    targetPath = target;
+    ++pendingFiles;
+    counted = true;
+}
+
+PendingFile::~PendingFile()
+{
+    Discard();
+}
+
+void PendingFile::Discard()
+{
+    if (!pendingName.empty())
+    {
+        unlink(pendingName.c_str());
+        Release(pendingName);
+        pendingName.clear();
+    }
+    if (descriptor >= 0)
+        close(descriptor);
+    descriptor = -1;
+    if (counted)
+        --pendingFiles;
+    counted = false;
+}
+
+void PendingFile::Write(const void* bytes, size_t count)
+{
+    const auto* next = static_cast<const char*>(bytes);
+    while (count > 0 && firstError == 0)
+    {
+        const ssize_t written = write(descriptor, next, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            Fail(written < 0 ? errno : ENOSPC);
+        next += written;
+        count -= static_cast<size_t>(written);
+    }
+    if (firstError != 0)
+        Fail(firstError);
+}
+
+void PendingFile::NoteFailure(int error)
+{
+    if (firstError == 0)
+        firstError = error;
+}
+
+void PendingFile::Fail(int error)
+{
+    NoteFailure(error);
+    throw HostError(FailureText(firstError));
+}
+
+void PendingFile::Commit()
+{
+    if (firstError == 0 && !direct && fsync(descriptor) != 0)
+        NoteFailure(errno);
+    if (firstError != 0)
+    {
+        const std::string text = FailureText(firstError);
+        Discard();
+        throw HostError(text);
+    }
+    if (direct)
+    {
+        const int result = close(descriptor);
+        descriptor = -1;
+        if (result != 0)
+            throw HostError(FailureText(errno));
+        return;
+    }
+    if (unnamed)
+    {
+        // Give the finished file a name beside the target, then move it there.
+        std::string self = "/proc/self/fd/";
+        self += std::to_string(descriptor);
+        for (int attempt = 0; pendingName.empty(); ++attempt)
+        {
+            std::string suffix = ".";
+            suffix += std::to_string(getpid());
+            suffix += '-';
+            suffix += std::to_string(attempt);
+            const std::string name = HiddenNameBeside(folder, targetPath, suffix);
+            if (Claim(name) == nullptr)
+                break;
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            {
+                pendingName = name;
+                break;
+            }
+            const int error = errno;
+            Release(name);
+            if (error != EEXIST || attempt > 100)
+            {
+                Discard();
+                throw HostError(FailureText(error));
+            }
+        }
+    }
+    if (pendingName.empty() || rename(pendingName.c_str(), targetPath.c_str()) != 0)
+    {
+        const int error = pendingName.empty() ? EMFILE : errno;
+        Discard();
+        throw HostError(FailureText(error));
+    }
+    Release(pendingName);
+    pendingName.clear();
+    // Now in place: nothing left to discard but the descriptor.
+    Discard();
+}
+
+std::string PendingFile::FailureText(int error) const
+{
+    std::string reason = LowerCaseFirst(std::strerror(error));
+    if (error == EFBIG)
+        reason = "the file-size limit was reached";
+    else if (error == ENOSPC)
+        reason = "no space left on the disk";
+    return "cannot write '" + path + "': " + reason +
+           (direct ? "" : "; no output was written, an earlier file of that name is unchanged");
+}

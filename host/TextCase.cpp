@@ -1,0 +1,23 @@
+#include "host/TextCase.h"
+
+#include <algorithm>
+
+namespace {
+char Lower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+} // namespace
+
+std::string LowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), Lower);
+    return text;
+}
+
+std::string LowerCaseFirst(std::string text)
+{
+    if (!text.empty())
+        text[0] = Lower(text[0]);
+    return text;
+}

@@ -1,0 +1,48 @@
+#include "platform/iplug/DeferredHostCalls.h"
+
+namespace iplug {
+
+DeferredHostCalls::DeferredHostCalls(Plugin& plugin, IHostNotifier& formatHost)
+    : plugin(plugin), formatHost(formatHost),
+      editNoted(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin.NParams()))),
+      editorQueued(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin.NParams()))),
+      timer(IPlugAPIBase::kIdleInterval, [this] { PassNotedCalls(); })
+{
+}
+
+void DeferredHostCalls::ParamChangedByPlugin(int paramIdx, double normalized)
+{
+    if (plugin.IsAudioCallbackThread())
+        editNoted[static_cast<size_t>(paramIdx)].store(true);
+    else
+        formatHost.ParamChangedByPlugin(paramIdx, normalized);
+}
+
+void DeferredHostCalls::LatencyChanged(int samples)
+{
+    if (plugin.IsAudioCallbackThread())
+        latencyNoted.store(true);
+    else
+        formatHost.LatencyChanged(samples);
+}
+
+void DeferredHostCalls::QueueForEditor(int paramIdx)
+{
+    editorQueued[static_cast<size_t>(paramIdx)].store(true);
+}
+
+void DeferredHostCalls::PassNotedCalls()
+{
+    for (int i = 0; i < plugin.NParams(); ++i)
+    {
+        const double normalized = plugin.GetParam(i)->GetNormalized();
+        if (editNoted[static_cast<size_t>(i)].exchange(false))
+            formatHost.ParamChangedByPlugin(i, normalized);
+        if (editorQueued[static_cast<size_t>(i)].exchange(false))
+            plugin.SendParamValueToEditor(i, normalized, true);
+    }
+    if (latencyNoted.exchange(false))
+        formatHost.LatencyChanged(plugin.GetLatency());
+}
+
+} // namespace iplug

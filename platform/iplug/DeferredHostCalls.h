@@ -1,0 +1,41 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+
+#include "platform/iplug/IHostNotifier.h"
+#include "platform/iplug/IdleTimer.h"
+#include "platform/iplug/Plugin.h"
+
+namespace iplug {
+
+// Stands between a plug-in and its format layer: what the plug-in tells its
+// host from the audio thread, where a format's host may not be called, is
+// only noted there and passed on by a main-thread timer; from any other
+// thread it passes at once. Also holds parameter values waiting for the page.
+class DeferredHostCalls : public IHostNotifier
+{
+public:
+    // formatHost is called on the main thread only. Both must outlive this.
+    DeferredHostCalls(Plugin& plugin, IHostNotifier& formatHost);
+
+    void ParamChangedByPlugin(int paramIdx, double normalized) override;
+    void LatencyChanged(int samples) override;
+    // The parameter's value goes to the page at the next tick.
+    void QueueForEditor(int paramIdx);
+    // Ticks on the host's run loop; null stops them. Main thread.
+    void RunTimerOn(vst3::IRunLoop* loop) { timer.RunOn(loop); }
+
+private:
+    void PassNotedCalls();
+
+    Plugin& plugin;
+    IHostNotifier& formatHost;
+    std::unique_ptr<std::atomic<bool>[]> editNoted;
+    std::unique_ptr<std::atomic<bool>[]> editorQueued;
+    std::atomic<bool> latencyNoted{false};
+    // Last member: stops before anything it uses goes away.
+    IdleTimer timer;
+};
+
+} // namespace iplug

@@ -1,0 +1,279 @@
+#include "platform/iplug/IPlugAAX.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace iplug {
+namespace {
+
+double Clamp01(double value)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
+}
+
+// Copies text into a host buffer of maxLength bytes, cut to fit with its
+// terminator.
+aax::AAX_Result CopyToHostBuffer(char* buffer, std::string_view text, int32_t maxLength)
+{
+    if (buffer == nullptr || maxLength <= 0)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    const size_t length = std::min(text.size(), static_cast<size_t>(maxLength) - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return aax::AAX_SUCCESS;
+}
+
+} // namespace
+
+IPlugAAX::IPlugAAX(std::unique_ptr<Plugin> ownedPlugin)
+    : plugin(std::move(ownedPlugin)), hostCalls(*plugin, *this)
+{
+    const size_t channels =
+        static_cast<size_t>(std::max({1, plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()}));
+    inputScratch.resize(channels);
+    outputScratch.resize(channels);
+    inputPointers.resize(channels);
+    outputPointers.resize(channels);
+    plugin->SetHostNotifier(&hostCalls);
+    plugin->Initialise("");
+}
+
+IPlugAAX::~IPlugAAX()
+{
+    plugin->SetHostNotifier(nullptr);
+}
+
+aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
+{
+    if (hostController == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    const double rate = hostController->GetSampleRate();
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return aax::AAX_ERROR_NULL_OBJECT;
+    controller.store(hostController);
+    sampleRate.store(rate);
+    plugin->PrepareProcessing(rate, maxBlockSize.load());
+    // The host learns the latency the initialisation pass set.
+    hostController->SetSignalLatency(plugin->GetLatency());
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::Uninitialize()
+{
+    controller.store(nullptr);
+    return aax::AAX_SUCCESS;
+}
+
+int32_t IPlugAAX::GetNumberOfParameters() const
+{
+    return plugin->NParams();
+}
+
+aax::AAX_Result IPlugAAX::GetParameterName(int32_t index, char* name, int32_t maxLength) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    return CopyToHostBuffer(name, plugin->GetParam(index)->GetName(), maxLength);
+}
+
+aax::AAX_Result IPlugAAX::GetParameterValueString(int32_t index, double normalized, char* text,
+                                                  int32_t maxLength) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    const IParam& param = *plugin->GetParam(index);
+    return CopyToHostBuffer(text, param.GetDisplayText(param.Constrain(param.FromNormalized(Clamp01(normalized)))),
+                            maxLength);
+}
+
+aax::AAX_Result IPlugAAX::GetParameterNumberOfSteps(int32_t index, int32_t* steps) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    if (steps == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    const IParam& param = *plugin->GetParam(index);
+    *steps = param.GetStepped() ? static_cast<int32_t>(std::lround((param.GetMax() - param.GetMin()) / param.GetStep()))
+                                : 0;
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetParameterDefaultNormalizedValue(int32_t index, double* value) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    if (value == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    *value = Clamp01(plugin->GetParam(index)->GetDefaultNormalized());
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetParameterNormalizedValue(int32_t index, double* value) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    if (value == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    *value = plugin->GetParam(index)->GetNormalized();
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::SetParameterNormalizedValue(int32_t index, double value)
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    plugin->GetParam(index)->SetNormalized(Clamp01(value));
+    plugin->OnParamChange(index, kSourceHost, -1);
+    hostCalls.QueueForEditor(index);
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetNumberOfChunks(int32_t* count) const
+{
+    if (count == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    *count = 1;
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetChunkIDFromIndex(int32_t index, aax::AAX_CTypeID* chunkID) const
+{
+    if (index != 0)
+        return aax::AAX_ERROR_INVALID_CHUNK_INDEX;
+    if (chunkID == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    *chunkID = ChunkId();
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetChunkSize(aax::AAX_CTypeID chunkID, uint32_t* size) const
+{
+    if (chunkID != ChunkId())
+        return aax::AAX_ERROR_INVALID_CHUNK_ID;
+    if (size == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    IByteChunk state;
+    plugin->WriteStateChunk(state);
+    *size = static_cast<uint32_t>(state.Size());
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetChunk(aax::AAX_CTypeID chunkID, aax::AAX_SPlugInChunk* chunk) const
+{
+    if (chunkID != ChunkId())
+        return aax::AAX_ERROR_INVALID_CHUNK_ID;
+    if (chunk == nullptr || (chunk->fData == nullptr && chunk->fSize > 0))
+        return aax::AAX_ERROR_NULL_OBJECT;
+    IByteChunk state;
+    plugin->WriteStateChunk(state);
+    // The host made room for the size it asked for; a state that has grown
+    // since does not fit, and is not written past that room.
+    if (state.Size() > chunk->fSize)
+        return aax::AAX_ERROR_CHUNK_TOO_SMALL;
+    std::copy_n(state.GetData(), state.Size(), chunk->fData);
+    chunk->fSize = state.Size();
+    chunk->fChunkID = chunkID;
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::SetChunk(aax::AAX_CTypeID chunkID, const aax::AAX_SPlugInChunk* chunk)
+{
+    if (chunkID != ChunkId())
+        return aax::AAX_ERROR_INVALID_CHUNK_ID;
+    if (chunk == nullptr || chunk->fSize < 0 || (chunk->fData == nullptr && chunk->fSize > 0))
+        return aax::AAX_ERROR_NULL_OBJECT;
+    IByteChunk state;
+    state.PutBytes(chunk->fData, chunk->fSize);
+    plugin->ReadStateChunk(state, 0);
+    plugin->TakeStateReadFailure();
+    if (aax::AAX_IController* host = controller.load())
+    {
+        for (int i = 0; i < plugin->NParams(); ++i)
+            host->PostSetValueRequest(i, Clamp01(plugin->GetParam(i)->GetNormalized()));
+    }
+    plugin->SendAllParamValuesToEditor();
+    changeCount.fetch_add(1);
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::CompareActiveChunk(const aax::AAX_SPlugInChunk* chunk, bool* isEqual) const
+{
+    if (chunk == nullptr || isEqual == nullptr || chunk->fSize < 0 || (chunk->fData == nullptr && chunk->fSize > 0))
+        return aax::AAX_ERROR_NULL_OBJECT;
+    if (chunk->fChunkID != ChunkId())
+        return aax::AAX_ERROR_INVALID_CHUNK_ID;
+    IByteChunk state;
+    state.PutBytes(chunk->fData, chunk->fSize);
+    *isEqual = plugin->IsStateCurrent(state, 0, kCompareTolerance);
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetNumberOfChanges(int32_t* numChanges) const
+{
+    if (numChanges == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    *numChanges = changeCount.load();
+    return aax::AAX_SUCCESS;
+}
+
+void IPlugAAX::GrowBlockSize(int frames)
+{
+    // A configuration change: the only time the audio thread allocates.
+    for (size_t c = 0; c < inputScratch.size(); ++c)
+    {
+        inputScratch[c].assign(static_cast<size_t>(frames), 0.0);
+        outputScratch[c].assign(static_cast<size_t>(frames), 0.0);
+    }
+    maxBlockSize.store(frames);
+    plugin->PrepareProcessing(sampleRate.load(), frames);
+}
+
+void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, int32_t nChannels, int32_t nFrames)
+{
+    if (outputs == nullptr || nFrames <= 0 || nChannels <= 0)
+        return;
+    const int channels = std::min(nChannels, static_cast<int32_t>(outputScratch.size()));
+    if (controller.load() == nullptr)
+    {
+        for (int c = 0; c < channels; ++c)
+            if (outputs[c] != nullptr)
+                std::fill_n(outputs[c], nFrames, 0.0f);
+        return;
+    }
+    if (nFrames > maxBlockSize.load())
+        GrowBlockSize(nFrames);
+    for (size_t c = 0; c < inputScratch.size(); ++c)
+    {
+        double* copy = inputScratch[c].data();
+        const bool hasInput = inputs != nullptr && static_cast<int>(c) < channels && inputs[c] != nullptr;
+        for (int k = 0; k < nFrames; ++k)
+            copy[k] = hasInput ? static_cast<double>(inputs[c][k]) : 0.0;
+        inputPointers[c] = copy;
+        outputPointers[c] = outputScratch[c].data();
+    }
+    plugin->ProcessHostBlock(inputPointers.data(), outputPointers.data(), nFrames, channels);
+    for (int c = 0; c < channels; ++c)
+    {
+        if (outputs[c] == nullptr)
+            continue;
+        const double* result = outputScratch[static_cast<size_t>(c)].data();
+        for (int k = 0; k < nFrames; ++k)
+            outputs[c][k] = static_cast<float>(result[k]);
+    }
+}
+
+void IPlugAAX::ParamChangedByPlugin(int paramIdx, double normalized)
+{
+    if (aax::AAX_IController* host = controller.load())
+        host->PostSetValueRequest(paramIdx, normalized);
+}
+
+void IPlugAAX::LatencyChanged(int samples)
+{
+    if (aax::AAX_IController* host = controller.load())
+        host->SetSignalLatency(samples);
+}
+
+} // namespace iplug

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "platform/aax/AAX_IEffectParameters.h"
+#include "platform/iplug/DeferredHostCalls.h"
+#include "platform/iplug/IHostNotifier.h"
+#include "platform/iplug/Plugin.h"
+
+namespace iplug {
+
+// The AAX format layer: one effect instance as the AAX host sees it, owning
+// the plug-in. The state is one chunk, index 0, whose id is the plug-in's
+// unique id, holding the plug-in's state chunk as it is.
+class IPlugAAX : public aax::AAX_IEffectParameters, private IHostNotifier
+{
+public:
+    // Parameters of a stored chunk and of the instance count as equal within
+    // this.
+    static constexpr double kCompareTolerance = 1e-5;
+
+    // Runs the plug-in's initialisation pass.
+    explicit IPlugAAX(std::unique_ptr<Plugin> plugin);
+    ~IPlugAAX() override;
+
+    Plugin& GetPlugin() { return *plugin; }
+
+    aax::AAX_Result Initialize(aax::AAX_IController* controller) override;
+    aax::AAX_Result Uninitialize() override;
+
+    int32_t GetNumberOfParameters() const override;
+    aax::AAX_Result GetParameterName(int32_t index, char* name, int32_t maxLength) const override;
+    aax::AAX_Result GetParameterValueString(int32_t index, double normalized, char* text,
+                                            int32_t maxLength) const override;
+    aax::AAX_Result GetParameterNumberOfSteps(int32_t index, int32_t* steps) const override;
+    aax::AAX_Result GetParameterDefaultNormalizedValue(int32_t index, double* value) const override;
+    aax::AAX_Result GetParameterNormalizedValue(int32_t index, double* value) const override;
+    aax::AAX_Result SetParameterNormalizedValue(int32_t index, double value) override;
+
+    aax::AAX_Result GetNumberOfChunks(int32_t* count) const override;
+    aax::AAX_Result GetChunkIDFromIndex(int32_t index, aax::AAX_CTypeID* chunkID) const override;
+    aax::AAX_Result GetChunkSize(aax::AAX_CTypeID chunkID, uint32_t* size) const override;
+    aax::AAX_Result GetChunk(aax::AAX_CTypeID chunkID, aax::AAX_SPlugInChunk* chunk) const override;
+    aax::AAX_Result SetChunk(aax::AAX_CTypeID chunkID, const aax::AAX_SPlugInChunk* chunk) override;
+    aax::AAX_Result CompareActiveChunk(const aax::AAX_SPlugInChunk* chunk, bool* isEqual) const override;
+    aax::AAX_Result GetNumberOfChanges(int32_t* numChanges) const override;
+
+    void RenderAudio(const float* const* inputs, float* const* outputs, int32_t nChannels,
+                     int32_t nFrames) override;
+
+private:
+    bool IsParam(int32_t index) const { return index >= 0 && index < plugin->NParams(); }
+    aax::AAX_CTypeID ChunkId() const { return static_cast<aax::AAX_CTypeID>(plugin->GetConfig().uniqueId); }
+    // Makes room for blocks of `frames` and sets the plug-in up for them.
+    void GrowBlockSize(int frames);
+
+    // IHostNotifier, on the main thread.
+    void ParamChangedByPlugin(int paramIdx, double normalized) override;
+    void LatencyChanged(int samples) override;
+
+    std::unique_ptr<Plugin> plugin;
+    std::atomic<aax::AAX_IController*> controller{nullptr};
+    std::atomic<double> sampleRate{0.0};
+    std::atomic<int32_t> changeCount{0};
+    std::atomic<int> maxBlockSize{0};
+
+    // Audio-thread storage, grown with the longest block seen.
+    std::vector<std::vector<double>> inputScratch;
+    std::vector<std::vector<double>> outputScratch;
+    std::vector<double*> inputPointers;
+    std::vector<double*> outputPointers;
+
+    // Last member: stops before anything it uses goes away.
+    DeferredHostCalls hostCalls;
+};
+
+} // namespace iplug

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/iplug/DeferredHostCalls.h"
+#include "platform/iplug/IByteChunk.h"
+#include "platform/iplug/IHostNotifier.h"
+#include "platform/iplug/Plugin.h"
+#include "platform/vst2/AEffect.h"
+
+namespace iplug {
+
+// The header in front of every VST2 chunk: a magic word and the framing's
+// version, little-endian.
+inline constexpr int32_t kVst2ChunkMagic = 0x70666674;
+inline constexpr int32_t kVst2ChunkVersion = 0x00010000;
+
+// The VST2 format layer: owns one plug-in instance and the effect record the
+// host drives it through. The host destroys it with effClose.
+class IPlugVST2 : private IHostNotifier
+{
+public:
+    // The longest block handed to the plug-in at once; longer host blocks
+    // are processed in parts.
+    static constexpr int kMaxBlockSize = 1 << 16;
+
+    // Fills the effect record from the plug-in's identity; the host's
+    // callback comes with the plug-in's InstanceInfo.
+    explicit IPlugVST2(std::unique_ptr<Plugin> plugin);
+    ~IPlugVST2() override;
+    IPlugVST2(const IPlugVST2&) = delete;
+    IPlugVST2& operator=(const IPlugVST2&) = delete;
+
+    vst2::AEffect& GetAEffect() { return effect; }
+    Plugin& GetPlugin() { return *plugin; }
+
+private:
+    static vst2::VstIntPtr Dispatcher(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index,
+                                      vst2::VstIntPtr value, void* ptr, float opt);
+    static void Process(vst2::AEffect* effect, float** inputs, float** outputs, vst2::VstInt32 frames);
+    static void ProcessReplacing(vst2::AEffect* effect, float** inputs, float** outputs, vst2::VstInt32 frames);
+    static void ProcessDoubleReplacing(vst2::AEffect* effect, double** inputs, double** outputs,
+                                       vst2::VstInt32 frames);
+    static void SetParameter(vst2::AEffect* effect, vst2::VstInt32 index, float value);
+    static float GetParameter(vst2::AEffect* effect, vst2::VstInt32 index);
+
+    vst2::VstIntPtr Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, void* ptr,
+                             float opt);
+    vst2::VstIntPtr CallHost(vst2::VstInt32 opcode, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0,
+                             void* ptr = nullptr, float opt = 0.0f);
+    void Open();
+    void SetUpProcessing(double sampleRate, int blockSize);
+    bool ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer);
+    vst2::VstIntPtr GetChunk(bool bank, void** data);
+    vst2::VstIntPtr SetChunk(bool bank, const void* data, vst2::VstIntPtr size);
+    // Reads the slots of a bank from position 8 of hostChunk; false when a
+    // length points past its end or a state does not read.
+    bool ReadBank();
+
+    // Runs the plug-in over a host block in parts of at most maxBlockSize
+    // frames. Single-precision blocks go through the scratch buffers.
+    template <typename Sample, typename Deliver>
+    void ProcessInParts(Sample* const* inputs, int frames, Deliver&& deliver);
+    void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
+    void ProcessDouble(double** inputs, double** outputs, int frames);
+
+    // IHostNotifier, on the main thread.
+    void ParamChangedByPlugin(int paramIdx, double normalized) override;
+    void LatencyChanged(int samples) override;
+
+    vst2::AEffect effect{};
+    std::unique_ptr<Plugin> plugin;
+    vst2::audioMasterCallback hostCallback = nullptr;
+    bool hostIdentified = false;
+    double sampleRate;
+    int maxBlockSize = 0;
+    vst2::ERect editorRect{};
+    IByteChunk hostChunk; // the bytes last handed to or taken from the host
+
+    // Audio-thread storage, sized when the host sets the block size.
+    std::vector<std::vector<double>> inputScratch;
+    std::vector<std::vector<double>> outputScratch;
+    std::vector<double*> inputPointers;
+    std::vector<double*> outputPointers;
+
+    // Last member: stops before anything it uses goes away.
+    DeferredHostCalls hostCalls;
+};
+
+} // namespace iplug

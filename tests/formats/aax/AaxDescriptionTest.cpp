@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/aax/AAXRegistration.h"
+#include "platform/aax/AAX_IEffectParameters.h"
+#include "tests/formats/LoadedModule.h"
+
+namespace {
+
+using aax::AAX_Result;
+
+constexpr AAX_Result kFailure = -1;
+
+// Records every call of a description as one line, and fails the calls it
+// is told to fail.
+class RecordingCollection final : public aax::AAX_ICollection,
+                                  public aax::AAX_IEffectDescriptor,
+                                  public aax::AAX_IComponentDescriptor,
+                                  public aax::AAX_IHostServices
+{
+public:
+    explicit RecordingCollection(std::set<std::string> failing = {}, bool noDescriptor = false)
+        : failing(std::move(failing)), noDescriptor(noDescriptor)
+    {
+    }
+
+    aax::AAX_IEffectDescriptor* NewDescriptor() override
+    {
+        calls.push_back("NewDescriptor");
+        return noDescriptor ? nullptr : this;
+    }
+    AAX_Result AddEffect(const char* id, aax::AAX_IEffectDescriptor*) override
+    {
+        return Call("AddEffect " + std::string(id));
+    }
+    AAX_Result SetManufacturerName(const char* name) override
+    {
+        return Call("SetManufacturerName " + std::string(name));
+    }
+    AAX_Result AddPackageName(const char* name) override { return Call("AddPackageName " + std::string(name)); }
+    AAX_Result SetPackageVersion(uint32_t version) override
+    {
+        return Call("SetPackageVersion " + std::to_string(version));
+    }
+
+    aax::AAX_IComponentDescriptor* NewComponentDescriptor() override
+    {
+        calls.push_back("NewComponentDescriptor");
+        return this;
+    }
+    AAX_Result AddComponent(aax::AAX_IComponentDescriptor*) override { return Call("AddComponent"); }
+    AAX_Result AddName(const char* name) override { return Call("AddName " + std::string(name)); }
+    AAX_Result AddCategory(uint32_t category) override { return Call("AddCategory " + std::to_string(category)); }
+    AAX_Result AddProcPtr(void* proc, aax::AAX_CProcPtrID id) override
+    {
+        procs.push_back(proc);
+        return Call("AddProcPtr " + std::to_string(id));
+    }
+
+    AAX_Result AddAudioIn(aax::AAX_EStemFormat format) override { return Call("AddAudioIn " + Hex(format)); }
+    AAX_Result AddAudioOut(aax::AAX_EStemFormat format) override { return Call("AddAudioOut " + Hex(format)); }
+    AAX_Result AddAuxOutputStem(const char* name, aax::AAX_EStemFormat) override
+    {
+        return Call("AddAuxOutputStem " + std::string(name));
+    }
+    AAX_Result AddSideChainIn() override { return Call("AddSideChainIn"); }
+    AAX_Result AddMIDINode(aax::AAX_EMIDINodeType, const char* name, uint32_t) override
+    {
+        return Call("AddMIDINode " + std::string(name));
+    }
+    AAX_Result AddProperty(aax::AAX_EProperty property, aax::AAX_CPropertyValue value) override
+    {
+        return Call("AddProperty " + std::to_string(property) + " " + Hex(value));
+    }
+
+    void HandleAssertFailure(const char*, int32_t, const char* note) override
+    {
+        calls.push_back("assert " + std::string(note));
+    }
+
+    std::vector<std::string> calls;
+    std::vector<void*> procs;
+
+private:
+    static std::string Hex(int32_t value)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08X", static_cast<uint32_t>(value));
+        return text;
+    }
+    AAX_Result Call(const std::string& line)
+    {
+        calls.push_back(line);
+        return failing.count(line) != 0 ? kFailure : aax::AAX_SUCCESS;
+    }
+
+    std::set<std::string> failing;
+    bool noDescriptor;
+};
+
+// One component's calls: its stems, then its properties (manufacturer
+// 'Zvlr', product 'y0wN', the two type ids, bypass, transport, no side
+// chain, the framework's setting 0).
+std::vector<std::string> ComponentCalls(const char* stem, const char* nativeId, const char* audioSuiteId)
+{
+    return {"NewComponentDescriptor",
+            std::string("AddAudioIn ") + stem,
+            std::string("AddAudioOut ") + stem,
+            "AddProperty 1 5A766C72",
+            "AddProperty 2 7930774E",
+            std::string("AddProperty 3 ") + nativeId,
+            std::string("AddProperty 4 ") + audioSuiteId,
+            "AddProperty 5 00000001",
+            "AddProperty 6 00000001",
+            "AddProperty 7 00000000",
+            "AddProperty 8 00000000",
+            "AddComponent"};
+}
+
+std::vector<std::string> FullDescription()
+{
+    std::vector<std::string> calls = {"NewDescriptor", "AddName Vellumbra", "AddPackageName Vellumbra",
+                                      "AddCategory 2"};
+    for (const auto& part : {ComponentCalls("00000001", "49454631", "49454131"),
+                             ComponentCalls("00010002", "49454632", "49454132")})
+        calls.insert(calls.end(), part.begin(), part.end());
+    calls.insert(calls.end(), {"AddProcPtr 0", "AddProcPtr 1", "AddEffect com.Zelvar.aax.Vellumbra",
+                               "SetManufacturerName Zelvar", "SetPackageVersion 65537"});
+    return calls;
+}
+
+class AaxDescriptionTest : public ::testing::Test
+{
+protected:
+    AAX_Result Register(RecordingCollection& collection)
+    {
+        return module.Entry<aax::ACFRegisterPluginProc>(aax::kRegisterPluginProcName)(&collection, &collection);
+    }
+
+    LoadedModule module{VELLUMBRA_AAX_MODULE_PATH};
+};
+
+TEST_F(AaxDescriptionTest, DescribesOneEffectWithTwoStemConfigurations)
+{
+    RecordingCollection collection;
+    EXPECT_EQ(Register(collection), aax::AAX_SUCCESS);
+    EXPECT_EQ(collection.calls, FullDescription());
+}
+
+TEST_F(AaxDescriptionTest, WithoutADescriptorNothingElseIsCalled)
+{
+    RecordingCollection collection({}, true);
+    EXPECT_EQ(Register(collection), -20004);
+    EXPECT_EQ(collection.calls, std::vector<std::string>{"NewDescriptor"});
+}
+
+TEST_F(AaxDescriptionTest, AFailedCallLeavesTheEffectOutButStillNamesTheMaker)
+{
+    const char* failing[] = {"AddProcPtr 1", "AddName Vellumbra", "AddComponent"};
+    for (const char* call : failing)
+    {
+        SCOPED_TRACE(call);
+        RecordingCollection collection({call});
+        EXPECT_NE(Register(collection), aax::AAX_SUCCESS);
+        const auto& calls = collection.calls;
+        auto has = [&](const std::string& line) { return std::find(calls.begin(), calls.end(), line) != calls.end(); };
+        EXPECT_FALSE(has("AddEffect com.Zelvar.aax.Vellumbra"));
+        EXPECT_TRUE(has("assert err == AAX_SUCCESS"));
+        ASSERT_GE(calls.size(), 2u);
+        EXPECT_EQ(calls[calls.size() - 2], "SetManufacturerName Zelvar");
+        EXPECT_EQ(calls.back(), "SetPackageVersion 65537");
+    }
+}
+
+// The controller of a test host at 48 kHz, recording what it is told.
+class TestController final : public aax::AAX_IController
+{
+public:
+    double GetSampleRate() const override { return 48000.0; }
+    void SetSignalLatency(int32_t samples) override { latencies.push_back(samples); }
+    void PostSetValueRequest(int32_t index, double) override { posted.push_back(index); }
+
+    std::vector<int32_t> latencies;
+    std::vector<int32_t> posted;
+};
+
+class AaxInstanceTest : public AaxDescriptionTest
+{
+protected:
+    AaxInstanceTest()
+    {
+        Register(collection);
+        auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+        std::srand(1);
+        instance.reset(create());
+        instance->Initialize(&controller);
+    }
+    ~AaxInstanceTest() override
+    {
+        instance->Uninitialize();
+        instance.reset();
+    }
+
+    std::vector<uint8_t> Chunk()
+    {
+        uint32_t size = 0;
+        EXPECT_EQ(instance->GetChunkSize(kChunkId, &size), aax::AAX_SUCCESS);
+        std::vector<uint8_t> bytes(size);
+        aax::AAX_SPlugInChunk chunk{kChunkId, static_cast<int32_t>(size), bytes.data()};
+        EXPECT_EQ(instance->GetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+        return bytes;
+    }
+    bool Matches(const std::vector<uint8_t>& bytes)
+    {
+        const aax::AAX_SPlugInChunk chunk{kChunkId, static_cast<int32_t>(bytes.size()),
+                                          const_cast<uint8_t*>(bytes.data())};
+        bool equal = false;
+        EXPECT_EQ(instance->CompareActiveChunk(&chunk, &equal), aax::AAX_SUCCESS);
+        return equal;
+    }
+
+    static constexpr aax::AAX_CTypeID kChunkId = 0x7930774E; // 'y0wN'
+    RecordingCollection collection;
+    TestController controller;
+    std::unique_ptr<aax::AAX_IEffectParameters> instance;
+};
+
+TEST_F(AaxInstanceTest, TheOneChunkIsTheBareState)
+{
+    aax::AAX_CTypeID id = 0;
+    EXPECT_EQ(instance->GetChunkIDFromIndex(0, &id), aax::AAX_SUCCESS);
+    EXPECT_EQ(id, kChunkId);
+    EXPECT_EQ(instance->GetChunkIDFromIndex(1, &id), -20006);
+    uint32_t size = 0;
+    EXPECT_EQ(instance->GetChunkSize(aax::FourCharTypeId("abcd"), &size), -20007);
+    EXPECT_EQ(Chunk(), ChunkBytes().State(kDefaultDocument).bytes);
+
+    // Too little room: an error, and nothing written past it.
+    std::vector<uint8_t> small(10, 0x7F);
+    aax::AAX_SPlugInChunk chunk{kChunkId, 8, small.data()};
+    EXPECT_NE(instance->GetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+    EXPECT_EQ(small[8], 0x7F);
+    EXPECT_EQ(small[9], 0x7F);
+}
+
+TEST_F(AaxInstanceTest, SettingAChunkAppliesItAndCountsAChange)
+{
+    std::string document = kDefaultDocument;
+    const std::string from = R"("Input Gain","value":0.0)";
+    document.replace(document.find(from), from.size(), R"("Input Gain","value":3.0)");
+    const auto bytes = ChunkBytes().State(document).bytes;
+    const aax::AAX_SPlugInChunk chunk{kChunkId, static_cast<int32_t>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
+    EXPECT_EQ(instance->SetChunk(aax::FourCharTypeId("abcd"), &chunk), -20007);
+    int32_t changes = -1;
+    instance->GetNumberOfChanges(&changes);
+    EXPECT_EQ(changes, 0);
+
+    EXPECT_EQ(instance->SetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+    double inputGain = 0.0;
+    instance->GetParameterNormalizedValue(4, &inputGain);
+    EXPECT_DOUBLE_EQ(inputGain, 33.0 / 60.0);
+    instance->GetNumberOfChanges(&changes);
+    EXPECT_EQ(changes, 1);
+    // Every parameter's value goes back to the host, after the changes the
+    // plug-in made itself on the way.
+    ASSERT_GE(controller.posted.size(), 16u);
+    for (int32_t i = 0; i < 16; ++i)
+        EXPECT_EQ(controller.posted[controller.posted.size() - 16 + static_cast<size_t>(i)], i);
+}
+
+TEST_F(AaxInstanceTest, CompareIndicatorComparesTheDocumentsValues)
+{
+    auto with = [](const std::string& name, const char* value) {
+        std::string document = kDefaultDocument;
+        const std::string from = "\"" + name + "\",\"value\":";
+        const size_t at = document.find(from) + from.size();
+        document.replace(at, document.find('}', at) - at, value);
+        return ChunkBytes().State(document).bytes;
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool equal;
+    } cases[] = {
+        {"the state just written", Chunk(), true},
+        {"within 1e-5", with("Input Gain", "0.000009"), true},
+        {"beyond 1e-5", with("Input Gain", "0.00002"), false},
+        {"a value reading steps to the current one", with("Mixer Enabled", "0.7"), true},
+        {"a value reading clamps to the current one", with("Oversampling", "7"), true},
+        {"a value reading steps away from the current one", with("Mixer Enabled", "0.3"), false},
+        {"not a document", ChunkBytes().State("not json").bytes, false},
+        {"no parameters: nothing to change", ChunkBytes().State(R"({"version":"1.0.1"})").bytes, true},
+        {"parameters that are no list", ChunkBytes().State(R"({"params":{}})").bytes, false},
+        {"sixteen raw doubles", std::vector<uint8_t>(16 * 8, 0), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Matches(c.bytes), c.equal) << c.name;
+}
+
+TEST_F(AaxInstanceTest, InitialisationReportsTheLatencyAndRendersMonoAndStereo)
+{
+    ASSERT_FALSE(controller.latencies.empty());
+    EXPECT_EQ(controller.latencies.back(), 5); // "Auto" at 48 kHz is 4x
+    for (int channels : {1, 2})
+    {
+        std::vector<float> left(256, 0.25f), right(256, 0.25f), outLeft(256, 9.0f), outRight(256, 9.0f);
+        const float* inputs[] = {left.data(), right.data()};
+        float* outputs[] = {outLeft.data(), outRight.data()};
+        instance->RenderAudio(inputs, outputs, channels, 256);
+        EXPECT_NE(outLeft[255], 9.0f);
+        EXPECT_EQ(outRight[255] != 9.0f, channels == 2);
+    }
+}
+
+} // namespace

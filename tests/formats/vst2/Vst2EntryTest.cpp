@@ -1,0 +1,362 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/vst2/AEffectOpcodes.h"
+#include "tests/formats/LoadedModule.h"
+
+namespace {
+
+using vst2::AEffect;
+using vst2::VstInt32;
+using vst2::VstIntPtr;
+
+constexpr uint32_t kMagic = 0x70666674;
+constexpr uint32_t kVersion = 0x00010000;
+constexpr int kInputGain = 4;
+constexpr int kOversampling = 12;
+constexpr int kTapeType = 10;
+constexpr int kGainCompensation = 13;
+
+struct HostCall
+{
+    VstInt32 opcode;
+    VstInt32 index;
+    float opt;
+};
+std::vector<HostCall> gHostCalls;
+const char* gHostName = "Test Host";
+
+VstIntPtr RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
+{
+    gHostCalls.push_back({opcode, index, opt});
+    if (opcode == vst2::audioMasterGetProductString && ptr != nullptr)
+    {
+        std::strcpy(static_cast<char*>(ptr), gHostName);
+        return 1;
+    }
+    return 0;
+}
+
+VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                   float opt = 0.0f)
+{
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+// A gain document: the default one with "Input Gain" at 3 dB.
+std::string DocumentWithInputGain3()
+{
+    std::string document = kDefaultDocument;
+    const std::string from = R"("Input Gain","value":0.0)";
+    document.replace(document.find(from), from.size(), R"("Input Gain","value":3.0)");
+    return document;
+}
+
+class Vst2EntryTest : public ::testing::Test
+{
+protected:
+    ~Vst2EntryTest() override
+    {
+        for (AEffect* effect : made)
+            Dispatch(effect, vst2::effClose);
+    }
+
+    AEffect* Create(const char* entry = "VSTPluginMain")
+    {
+        std::srand(1);
+        AEffect* effect = module.Entry<vst2::VstPluginMainProc>(entry)(RecordingHost);
+        made.push_back(effect);
+        return effect;
+    }
+    // Created, opened and set up as hosts do.
+    AEffect* CreateRunning(const char* entry = "VSTPluginMain")
+    {
+        AEffect* effect = Create(entry);
+        Dispatch(effect, vst2::effOpen);
+        Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, 48000.0f);
+        Dispatch(effect, vst2::effSetBlockSize, 0, 256);
+        Dispatch(effect, vst2::effMainsChanged, 0, 1);
+        return effect;
+    }
+    static std::vector<uint8_t> Chunk(AEffect* effect, bool bank)
+    {
+        void* data = nullptr;
+        const VstIntPtr size = Dispatch(effect, vst2::effGetChunk, bank ? 0 : 1, 0, &data);
+        const auto* bytes = static_cast<const uint8_t*>(data);
+        return std::vector<uint8_t>(bytes, bytes + size);
+    }
+
+    LoadedModule module{VELLUMBRA_VST2_MODULE_PATH};
+    std::vector<AEffect*> made;
+};
+
+TEST_F(Vst2EntryTest, BothEntriesGiveIndependentRecordsWithTheIdentity)
+{
+    AEffect* fromPluginMain = Create("VSTPluginMain");
+    AEffect* fromMain = Create("main");
+    ASSERT_NE(fromPluginMain, nullptr);
+    ASSERT_NE(fromMain, nullptr);
+    EXPECT_NE(fromPluginMain, fromMain);
+    EXPECT_NE(fromPluginMain->object, fromMain->object);
+    for (AEffect* effect : {fromPluginMain, fromMain})
+    {
+        EXPECT_EQ(effect->magic, 0x56737450);
+        EXPECT_EQ(effect->numPrograms, 1);
+        EXPECT_EQ(effect->numParams, 16);
+        EXPECT_EQ(effect->numInputs, 2);
+        EXPECT_EQ(effect->numOutputs, 2);
+        EXPECT_EQ(effect->flags, 0x1039);
+        EXPECT_EQ(effect->initialDelay, 0);
+        EXPECT_EQ(effect->ioRatio, 1.0f);
+        EXPECT_EQ(effect->uniqueID, 0x7930774E);
+        EXPECT_EQ(effect->version, 10001);
+        EXPECT_NE(effect->object, nullptr);
+        EXPECT_NE(effect->processReplacing, nullptr);
+        EXPECT_NE(effect->processDoubleReplacing, nullptr);
+    }
+}
+
+TEST_F(Vst2EntryTest, IdentityOpcodes)
+{
+    AEffect* effect = CreateRunning();
+    const struct
+    {
+        VstInt32 opcode;
+        VstIntPtr answer;
+    } cases[] = {
+        {vst2::effGetPlugCategory, 1}, {vst2::effGetVendorVersion, 10001}, {vst2::effGetVstVersion, 2400},
+        {vst2::effGetTailSize, 0},     {70, 0},                             {1000, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Dispatch(effect, c.opcode), c.answer) << "opcode " << c.opcode;
+
+    const struct
+    {
+        VstInt32 opcode;
+        const char* text;
+    } texts[] = {
+        {vst2::effGetEffectName, "Vellumbra"}, {vst2::effGetVendorString, "Zelvar"},
+        {vst2::effGetProductString, "Vellumbra"}};
+    for (const auto& t : texts)
+    {
+        char buffer[64] = {};
+        EXPECT_EQ(Dispatch(effect, t.opcode, 0, 0, buffer), 1);
+        EXPECT_STREQ(buffer, t.text);
+    }
+}
+
+TEST_F(Vst2EntryTest, TheTailFollowsTheHostItIdentifiedAtOpening)
+{
+    const struct
+    {
+        const char* host;
+        VstIntPtr tail;
+    } cases[] = {{"Test Host", 0}, {"Logic Pro X", 16777215}};
+    for (const auto& c : cases)
+    {
+        gHostName = c.host;
+        AEffect* effect = CreateRunning();
+        EXPECT_EQ(Dispatch(effect, vst2::effGetTailSize), c.tail) << c.host;
+    }
+    gHostName = "Test Host";
+}
+
+TEST_F(Vst2EntryTest, NoAnswerOnceTheRecordHoldsNoInstance)
+{
+    AEffect* effect = Create();
+    void* object = effect->object;
+    effect->object = nullptr;
+    EXPECT_EQ(Dispatch(effect, vst2::effGetVendorVersion), 0);
+    effect->object = object;
+}
+
+TEST_F(Vst2EntryTest, TextsStayWithinTheHostsBuffers)
+{
+    AEffect* effect = CreateRunning();
+    const struct
+    {
+        VstInt32 opcode;
+        VstInt32 index;
+        size_t bufferSize;
+        const char* text;
+    } cases[] = {
+        {vst2::effGetParamName, kGainCompensation, 8, "Gain Co"},
+        {vst2::effGetParamDisplay, kTapeType, 8, "Type I "},
+        {vst2::effGetParamLabel, kInputGain, 8, "dB"},
+        {vst2::effGetEffectName, 0, 32, "Vellumbra"},
+        {vst2::effGetProgramNameIndexed, 0, 24, "Empty"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.opcode);
+        char buffer[128];
+        std::memset(buffer, 0x7F, sizeof buffer);
+        Dispatch(effect, c.opcode, c.index, 0, buffer);
+        EXPECT_STREQ(buffer, c.text);
+        for (size_t k = c.bufferSize; k < sizeof buffer; ++k)
+            ASSERT_EQ(buffer[k], 0x7F) << "written past the buffer at " << k;
+    }
+    vst2::VstParameterProperties properties;
+    EXPECT_EQ(Dispatch(effect, vst2::effGetParameterProperties, kGainCompensation, 0, &properties), 1);
+    EXPECT_STREQ(properties.label, "Gain Compensation");
+}
+
+TEST_F(Vst2EntryTest, EditorRectangleIsTheEditorSize)
+{
+    AEffect* effect = Create();
+    vst2::ERect* rect = nullptr;
+    EXPECT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->bottom, 600);
+    EXPECT_EQ(rect->right, 800);
+}
+
+TEST_F(Vst2EntryTest, TheOnePresetHoldsTheDefaultStateInBothChunks)
+{
+    AEffect* effect = Create();
+    char name[24] = {};
+    Dispatch(effect, vst2::effGetProgramNameIndexed, 0, 0, name);
+    EXPECT_STREQ(name, "Empty");
+
+    const auto program = ChunkBytes().Word(kMagic).Word(kVersion).State(kDefaultDocument).bytes;
+    EXPECT_EQ(program.size(), 605u);
+    EXPECT_EQ(Chunk(effect, false), program);
+    const auto bank =
+        ChunkBytes().Word(kMagic).Word(kVersion).Word(5).Text("Empty").Byte(1).State(kDefaultDocument).bytes;
+    EXPECT_EQ(bank.size(), 615u);
+    EXPECT_EQ(Chunk(effect, true), bank);
+}
+
+TEST_F(Vst2EntryTest, ChunkReadingRules)
+{
+    const std::string gain3 = DocumentWithInputGain3();
+    const auto bareState = ChunkBytes().State(gain3).bytes;
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool bank;
+        VstIntPtr answer;
+        double inputGainDb;
+    } cases[] = {
+        {"program with header", ChunkBytes().Word(kMagic).Word(kVersion).State(gain3).bytes, false, 1, 3.0},
+        {"program without header", bareState, false, 1, 3.0},
+        {"bare state handed as bank", bareState, true, 1, 3.0},
+        {"magic alone", ChunkBytes().Word(kMagic).bytes, false, 0, 0.0},
+        {"magic and three bytes", ChunkBytes().Word(kMagic).Byte(0).Byte(0).Byte(1).bytes, false, 0, 0.0},
+        {"bank", ChunkBytes().Word(kMagic).Word(kVersion).Word(5).Text("Empty").Byte(1).State(gain3).bytes, true, 1,
+         3.0},
+        {"bank of an older version reads as a program",
+         ChunkBytes().Word(kMagic).Word(kVersion - 1).State(gain3).bytes, true, 1, 3.0},
+        {"bank slot name past the end", ChunkBytes().Word(kMagic).Word(kVersion).Word(500).Text("Empty").bytes,
+         true, 0, 0.0},
+        {"bank slot name longer than what follows it",
+         ChunkBytes().Word(kMagic).Word(kVersion).Word(17).Text("Empty").bytes, true, 0, 0.0},
+        {"bank slot without its filled byte", ChunkBytes().Word(kMagic).Word(kVersion).Word(5).Text("Empty").bytes,
+         true, 0, 0.0},
+        {"bank slot state past the end",
+         ChunkBytes().Word(kMagic).Word(kVersion).Word(5).Text("Empty").Byte(1).Word(100000).Text(gain3).bytes, true,
+         0, 0.0},
+        {"program length past the end", ChunkBytes().Word(kMagic).Word(kVersion).Word(100000).Text(gain3).bytes,
+         false, 0, 0.0},
+        {"document that does not parse", ChunkBytes().Word(kMagic).Word(kVersion).State("{\"params\":").bytes, false,
+         0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        AEffect* effect = CreateRunning();
+        EXPECT_EQ(Dispatch(effect, vst2::effSetChunk, c.bank ? 0 : 1, static_cast<VstIntPtr>(c.bytes.size()),
+                           const_cast<uint8_t*>(c.bytes.data())),
+                  c.answer);
+        // "Input Gain" runs from -30 to 30 dB.
+        EXPECT_FLOAT_EQ(effect->getParameter(effect, kInputGain), static_cast<float>((c.inputGainDb + 30.0) / 60.0));
+    }
+}
+
+TEST_F(Vst2EntryTest, ALoadedBankBecomesThePreset)
+{
+    AEffect* effect = CreateRunning();
+    std::string metal = kDefaultDocument;
+    const std::string from = R"("Tape Type","value":0.0)";
+    metal.replace(metal.find(from), from.size(), R"("Tape Type","value":2.0)");
+    const auto bank = ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("Warm").Byte(1).State(metal).bytes;
+    ASSERT_EQ(Dispatch(effect, vst2::effSetChunk, 0, static_cast<VstIntPtr>(bank.size()),
+                       const_cast<uint8_t*>(bank.data())),
+              1);
+    EXPECT_EQ(Chunk(effect, true), bank);
+}
+
+TEST_F(Vst2EntryTest, HostParameterChangesAndTheLatencyTheyReport)
+{
+    AEffect* effect = CreateRunning();
+    EXPECT_EQ(effect->initialDelay, 5); // "Auto" at 48 kHz is 4x
+    gHostCalls.clear();
+    effect->setParameter(effect, kOversampling, 0.0f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kOversampling), 0.0f);
+    char text[8] = {};
+    Dispatch(effect, vst2::effGetParamDisplay, kOversampling, 0, text);
+    EXPECT_STREQ(text, "None");
+    EXPECT_EQ(effect->initialDelay, 0);
+    ASSERT_FALSE(gHostCalls.empty());
+    EXPECT_EQ(gHostCalls.back().opcode, vst2::audioMasterIOChanged);
+
+    // A stepped parameter takes the step nearest the host's value.
+    effect->setParameter(effect, kOversampling, 0.5f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kOversampling), 2.0f / 3.0f);
+}
+
+TEST_F(Vst2EntryTest, SingleAndDoublePrecisionGiveTheSameAudio)
+{
+    constexpr int kFrames = 700; // longer than the host's block: processed in parts
+    std::vector<double> in(kFrames);
+    for (int k = 0; k < kFrames; ++k)
+        in[k] = 0.5 * std::sin(0.05 * k);
+
+    AEffect* doubles = CreateRunning();
+    std::vector<double> left(in), right(in), outLeft(kFrames), outRight(kFrames);
+    double* inputs[] = {left.data(), right.data()};
+    double* outputs[] = {outLeft.data(), outRight.data()};
+    doubles->processDoubleReplacing(doubles, inputs, outputs, kFrames);
+
+    AEffect* singles = CreateRunning();
+    std::vector<float> fLeft(in.begin(), in.end()), fRight(in.begin(), in.end());
+    std::vector<float> fOutLeft(kFrames), fOutRight(kFrames);
+    float* fInputs[] = {fLeft.data(), fRight.data()};
+    float* fOutputs[] = {fOutLeft.data(), fOutRight.data()};
+    singles->processReplacing(singles, fInputs, fOutputs, kFrames);
+
+    AEffect* accumulating = CreateRunning();
+    std::vector<float> aOutLeft(kFrames, 0.25f), aOutRight(kFrames, 0.25f);
+    float* aOutputs[] = {aOutLeft.data(), aOutRight.data()};
+    accumulating->process(accumulating, fInputs, aOutputs, kFrames);
+
+    double energy = 0.0;
+    for (int k = 0; k < kFrames; ++k)
+    {
+        energy += outLeft[k] * outLeft[k];
+        EXPECT_NEAR(fOutLeft[k], outLeft[k], 1e-5) << k;
+        EXPECT_NEAR(fOutRight[k], outRight[k], 1e-5) << k;
+        EXPECT_NEAR(aOutLeft[k], 0.25 + outLeft[k], 1e-5) << k;
+    }
+    EXPECT_GT(energy, 1.0);
+}
+
+TEST_F(Vst2EntryTest, EachLoadedModuleKeepsItsOwnLinkArray)
+{
+    // Nothing process-wide is exported, so no two modules share one.
+    for (const char* path : {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH})
+    {
+        LoadedModule other(path);
+        EXPECT_EQ(other.Symbol("LinkedParamValues"), nullptr) << path;
+    }
+}
+
+} // namespace

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "host/AudioFileReader.h"
+#include "host/AudioFileWriter.h"
+#include "host/StateFile.h"
+#include "tests/host/HostTestFiles.h"
+
+namespace {
+
+struct Form
+{
+    const char* name;
+    const char* module;
+    size_t defaultStateSize; // the framing around the 593-byte default document
+};
+
+const Form kForms[] = {
+    {"VST3", VELLUMBRA_MODULE_PATH, 4 + 593 + 4},
+    {"VST2", VELLUMBRA_VST2_MODULE_PATH, 8 + 4 + 5 + 1 + 4 + 593},
+    {"AAX", VELLUMBRA_AAX_MODULE_PATH, 4 + 593},
+};
+
+// The document inside any of the framings: behind the first length word
+// whose text starts with '{'.
+nlohmann::json DocumentOf(const std::vector<uint8_t>& bytes)
+{
+    for (size_t at = 0; at + 5 <= bytes.size(); ++at)
+    {
+        const uint32_t length = bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                static_cast<uint32_t>(bytes[at + 3]) << 24;
+        if (bytes[at + 4] == '{' && at + 4 + length <= bytes.size())
+            return nlohmann::json::parse(bytes.begin() + static_cast<long>(at) + 4,
+                                         bytes.begin() + static_cast<long>(at + 4 + length));
+    }
+    return {};
+}
+
+std::vector<std::vector<double>> Samples(const std::string& path)
+{
+    AudioFileReader reader(path);
+    std::vector<std::vector<double>> samples(static_cast<size_t>(reader.Channels()),
+                                             std::vector<double>(static_cast<size_t>(reader.Frames())));
+    std::vector<double*> pointers;
+    for (auto& channel : samples)
+        pointers.push_back(channel.data());
+    reader.Read(pointers.data(), reader.Frames());
+    return samples;
+}
+
+class FormatsTest : public HostTestFiles
+{
+protected:
+    // The platform generator is shared by the whole process: each instance
+    // starts from the same point, as in a fresh host.
+    static Outcome RunWith(const Form& form, std::vector<std::string> arguments)
+    {
+        std::srand(1);
+        arguments.insert(arguments.end(), {"--module", form.module});
+        return Run(arguments);
+    }
+};
+
+TEST_F(FormatsTest, EachFormStoresTheDefaultDocumentInItsFraming)
+{
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        ASSERT_EQ(RunWith(form, {"save-state", PathFor("state.bin")}).status, 0);
+        EXPECT_EQ(ReadStateFile(PathFor("state.bin")).size(), form.defaultStateSize);
+    }
+}
+
+TEST_F(FormatsTest, EachFormReadsTheStateTheOthersSave)
+{
+    const std::vector<std::string> settings = {"--set", "Tape Type=Type II (Chrome)", "--set", "Input Gain=4.5",
+                                               "--set", "Routing=Tape > EQ"};
+    auto arguments = settings;
+    arguments.insert(arguments.end(), {"save-state", PathFor("set.bin")});
+    ASSERT_EQ(RunWith(kForms[0], arguments).status, 0);
+    const nlohmann::json expected = DocumentOf(ReadStateFile(PathFor("set.bin")));
+    ASSERT_EQ(expected["params"][4]["value"], 4.5);
+
+    for (const Form& saver : kForms)
+    {
+        const std::string saved = PathFor(std::string(saver.name) + ".bin");
+        ASSERT_EQ(RunWith(saver, {"--load-state", PathFor("set.bin"), "save-state", saved}).status, 0);
+        for (const Form& reader : kForms)
+        {
+            SCOPED_TRACE(std::string(saver.name) + " read by " + reader.name);
+            const Outcome outcome = RunWith(reader, {"--load-state", saved, "save-state", PathFor("again.bin")});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_EQ(DocumentOf(ReadStateFile(PathFor("again.bin"))), expected);
+        }
+    }
+}
+
+TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
+{
+    ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "1"}).status, 0);
+    // Single-precision samples in and out: what AAX hands over in single
+    // precision is then the same as what the others compute in double.
+    WriteAudio(PathFor("in-float.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, Samples(PathFor("in.wav")));
+    // The same settings for all three: VST2 and AAX know their parameters
+    // only by normalised values, so they come as a state.
+    ASSERT_EQ(RunWith(kForms[0], {"--set", "Input Gain=6", "--set", "Oversampling=2X", "save-state",
+                                  PathFor("settings.bin")})
+                  .status,
+              0);
+    // Samples, not file bytes: a float file's peak chunk carries the time of
+    // writing.
+    std::vector<std::vector<std::vector<double>>> outputs;
+    for (const Form& form : kForms)
+    {
+        const std::string out = PathFor(std::string(form.name) + ".wav");
+        const Outcome outcome = RunWith(form, {"--load-state", PathFor("settings.bin"), "render", PathFor("in-float.wav"), out});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        outputs.push_back(Samples(out));
+    }
+    ASSERT_EQ(outputs[0].size(), 2u);
+    ASSERT_EQ(outputs[0][0].size(), 48000u);
+    EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
+    EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormatsTest, EachFormSavesAndReadsTheBareDocument)
+{
+    ASSERT_EQ(RunWith(kForms[0], {"--set", "Input Gain=4.5", "save-state", PathFor("set.bin")}).status, 0);
+    const nlohmann::json expected = DocumentOf(ReadStateFile(PathFor("set.bin")));
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        const std::string json = PathFor(std::string(form.name) + ".json");
+        ASSERT_EQ(RunWith(form, {"--load-state", PathFor("set.bin"), "save-state", json}).status, 0);
+        nlohmann::json document = nlohmann::json::parse(std::ifstream(json));
+        EXPECT_EQ(document["bypass"], false);
+        document.erase("bypass");
+        EXPECT_EQ(document, expected);
+        ASSERT_EQ(RunWith(form, {"--load-state", json, "save-state", PathFor("again.bin")}).status, 0);
+        EXPECT_EQ(DocumentOf(ReadStateFile(PathFor("again.bin"))), expected);
+    }
+}
+
+} // namespace
