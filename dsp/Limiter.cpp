@@ -9,6 +9,10 @@ namespace
 // True-peak measurement with histogram storage: the library's mode 113.
 constexpr int kTruePeakMode = EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
 
+// The rates the library measures at.
+constexpr unsigned long kLowestMeterRate = 16;
+constexpr unsigned long kHighestMeterRate = 2822400;
+
 void DestroyState(std::atomic<ebur128_state*>& slot)
 {
     if (ebur128_state* state = slot.exchange(nullptr))
@@ -134,8 +138,11 @@ void Limiter::ReplaceState()
     const int channels = channelCount.load();
     if (channels < 1 || channels > kMaxChannels)
         return;
-    // The library refuses rates outside 16 to 2,822,400 Hz by giving no state.
+    // The library refuses rates outside 16 to 2,822,400 Hz by giving no
+    // state, after allocating: they are not asked for, block after block.
     const auto rate = static_cast<unsigned long>(std::max(sampleRate.load(), 0));
+    if (rate < kLowestMeterRate || rate > kHighestMeterRate)
+        return;
     trueMeter = TakePreparedState(channels, rate);
     if (trueMeter == nullptr)
         trueMeter = ebur128_init(static_cast<unsigned>(channels), rate, kTruePeakMode);

@@ -78,6 +78,9 @@ Vellumbra::Vellumbra(const iplug::InstanceInfo& info) : Plugin(info, PluginIdent
         ConfigureDeskChannel(*channel, kConstructionRate);
     }
     limiter = simpleLimiter.get();
+    // At the framework's rate, for blocks a host runs before (or without)
+    // setting up at a rate the plug-in serves.
+    PrepareLimiterStates();
 
     // Each band draws two values of rand(), in this order.
     HighShelfBand = std::make_unique<EqFilterBand>();
