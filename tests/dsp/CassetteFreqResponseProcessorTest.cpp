@@ -331,7 +331,8 @@ TEST_F(ProcessorFixture, ChannelCountIsLimitedToTheModelPairs)
 }
 
 // Tape type, speed and hiss change from the main thread while the audio thread
-// processes; each block runs whole with one selection.
+// processes. It exists for the ThreadSanitizer build, which reports a data
+// race; elsewhere it only checks that every sample stays finite.
 TEST_F(ProcessorFixture, SelectionAndHissMayChangeDuringProcessing)
 {
     std::atomic<bool> done{false};

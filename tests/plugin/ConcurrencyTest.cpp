@@ -14,7 +14,8 @@ using namespace std::chrono_literals;
 
 // The main thread edits "Oversampling", the gains and the tape type and runs
 // idle ticks while the audio thread processes blocks with its own automation.
-// Run under the ThreadSanitizer build, which reports any data race.
+// It exists for the ThreadSanitizer build, which reports any data race;
+// elsewhere it only checks that every sample stays finite.
 TEST(Concurrency, MainThreadEditsWhileAudioRuns)
 {
     constexpr int kFrames = 128;

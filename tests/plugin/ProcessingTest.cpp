@@ -126,14 +126,19 @@ TEST(Processing, NoConnectedOutputsWritesAndMeasuresNothing)
 
 TEST(Processing, NewHostBlockSizePreparesTheOversamplerBeforeTheBlock)
 {
-    TestInstance t(48000.0, 128);
-    t.Edit(kOversampling, 1);
-    t.Process(TestSignal(128));
-    // The host announces longer blocks; a full-length block must go through.
-    t.plugin->PrepareProcessing(48000.0, 1024);
-    const Block output = t.Process(TestSignal(1024));
-    for (double x : output[1])
-        ASSERT_TRUE(std::isfinite(x));
+    const auto sectionsOffAt2x = [](int blockSize) {
+        auto t = std::make_unique<TestInstance>(48000.0, blockSize);
+        t->Edit(kMixerEnabled, 0);
+        t->Edit(kTapeEnabled, 0);
+        t->Edit(kOversampling, 1);
+        return t;
+    };
+    auto t = sectionsOffAt2x(128);
+    t->Process(TestSignal(128));
+    // The host announces longer blocks; a full-length block goes through
+    // the oversampler's filters from silence, as in a new instance.
+    t->plugin->PrepareProcessing(48000.0, 1024);
+    EXPECT_EQ(t->Process(TestSignal(1024)), sectionsOffAt2x(1024)->Process(TestSignal(1024)));
 }
 
 } // namespace
