@@ -28,6 +28,8 @@ public:
     vst3::ParamValue plainParamToNormalized(vst3::ParamID, vst3::ParamValue value) override { return value; }
     // The value reaches the plug-in with the next block, as in VST3.
     vst3::tresult setParamNormalized(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+    // This host shows no editor of another format.
+    vst3::IPlugView* createView(vst3::FIDString) override { return nullptr; }
 
 protected:
     // The channel counts the plug-in takes, and the most it processes.

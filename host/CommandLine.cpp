@@ -54,6 +54,9 @@ const OptionRule kOptions[] = {
          o.parameterSettings.emplace_back(v.substr(0, equals), v.substr(equals + 1));
      }},
     {"--load-state", true, [](HostOptions& o, const std::string& v) { o.stateToLoad = v; }},
+    {"--save-state", true, [](HostOptions& o, const std::string& v) { o.stateToSave = v; }},
+    {"--input", true, [](HostOptions& o, const std::string& v) { o.inputPath = v; }},
+    {"--page", true, [](HostOptions& o, const std::string& v) { o.pagePath = v; }},
     {"--block", true,
      [](HostOptions& o, const std::string& v) { o.blockSize = ParseWhole("--block", v, 1, kMaxBlockSize); }},
     {"--tail", true,
@@ -103,6 +106,8 @@ const CommandRule kCommands[] = {
      true,
      {"--seconds", "--rate", "--channels", "--format"}},
     {"validate", Command::kValidate, 0, {}, false, {"--module"}},
+    {"edit", Command::kEdit, 0, {}, false, {"--module", "--set", "--load-state", "--save-state", "--input", "--block"}},
+    {"bridge", Command::kBridge, 0, {}, false, {"--module", "--set", "--load-state", "--page", "--block"}},
 };
 
 const CommandRule& FindCommand(const std::string& name)
@@ -198,5 +203,7 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
     }
     if (command.writesAudio)
         CheckOutputFormat(options.outputPath, options.sampleFormat);
+    if (command.command == Command::kBridge && options.pagePath.empty())
+        throw UsageError("'bridge' needs --page <file>");
     return options;
 }

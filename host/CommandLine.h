@@ -18,7 +18,9 @@ struct HostOptions
         kRender,
         kSaveState,
         kGenerate,
-        kValidate
+        kValidate,
+        kEdit,
+        kBridge
     };
     enum class Progress
     {
@@ -28,11 +30,13 @@ struct HostOptions
     };
 
     Command command = Command::kHelp;
-    std::string inputPath;                                              // render
+    std::string inputPath;                                              // render, edit
     std::string outputPath;                                             // render, save-state, generate
     std::string modulePath;                                             // empty: the module next to the host
     std::vector<std::pair<std::string, std::string>> parameterSettings; // name, value
     std::string stateToLoad;
+    std::string stateToSave; // edit: written when the window closes
+    std::string pagePath;    // bridge: where the editor's page goes
     int blockSize = 512;
     double tailSeconds = 0.0;                                           // render: beyond the input's end
     std::optional<SampleFormat> sampleFormat;                           // render, generate

@@ -9,8 +9,10 @@
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
 #include "host/AudioThread.h"
+#include "host/BridgeCommand.h"
 #include "host/CommandLine.h"
 #include "host/DemoSignal.h"
+#include "host/EditCommand.h"
 #include "host/HostError.h"
 #include "host/HostUsage.h"
 #include "host/HostedPlugin.h"
@@ -212,6 +214,12 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
         plugin.StopProcessing();
         WriteStateFile(options.outputPath, plugin.SaveState());
         out << "wrote " << options.outputPath << "\n";
+        break;
+    case HostOptions::Command::kEdit:
+        RunEditCommand(options, loop, plugin, out);
+        break;
+    case HostOptions::Command::kBridge:
+        RunBridgeCommand(options, loop, plugin, out);
         break;
     default:
         break;

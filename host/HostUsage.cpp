@@ -14,16 +14,28 @@ commands:
   save-state <file>        write the plug-in's state, after --load-state and --set
   generate <output>        write the demo signal (plucked chords, a bass line and a noise hat);
                            needs no plug-in
+  edit                     open the plug-in's editor in a window while the input (default: the
+                           demo signal) plays through it in a loop, silently, at real-time pace
+  bridge                   the editor with its page shown elsewhere: writes the page to --page,
+                           then prints every script the plug-in runs in the page as one line and
+                           takes one line at a time on standard input: a JSON message from the
+                           page, loaded, close, values, state, or set <index> <normalized>;
+                           answers start with "//"; the input's end closes the editor
   validate                 check the plug-in as plug-in validators do (odd rates and blocks,
                            parameter and state fuzz, threads, heap calls while processing),
                            one line per check
 
 options, and the commands that take them:
-  --module <path>          info, render, save-state, validate: the plug-in module
+  --module <path>          info, render, save-state, edit, bridge, validate: the plug-in module
                            (default: Vellumbra.so next to this program)
-  --set <name>=<value>     info, render, save-state: set a parameter (see "values"); repeatable
-  --load-state <file>      info, render, save-state: load a state file before the --set settings
-  --block <frames>         render: block size, 1 to 8192 (default 512)
+  --set <name>=<value>     info, render, save-state, edit, bridge: set a parameter (see "values");
+                           repeatable
+  --load-state <file>      info, render, save-state, edit, bridge: load a state file before the
+                           --set settings
+  --save-state <file>      edit: write the plug-in's state when the window closes
+  --input <file>           edit: the audio file to play (default: the demo signal)
+  --page <file>            bridge: where to write the editor's page
+  --block <frames>         render, edit, bridge: block size, 1 to 8192 (default 512)
   --tail <seconds>         render: go on this long after the input ends, for the plug-in's
                            decay (default 0: the output is exactly as long as the input)
   --format <16|24|32|float>
@@ -84,6 +96,8 @@ examples:
   vellumbra-host save-state warm.json --set "Tape Speed=HighSpeed" --set "Low Shelf Gain=2"
   vellumbra-host render in.aiff out.wav --load-state warm.json --format float
   vellumbra-host generate phrase.wav --seconds 8 --rate 44100
+  vellumbra-host edit --load-state warm.json --save-state warmer.json
+  vellumbra-host bridge --page page.html
 )usage";
 }
 

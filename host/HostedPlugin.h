@@ -76,6 +76,7 @@ public:
     // again whenever the plug-in says it changed.
     vst3::uint32 Latency() const { return latency.load(); }
     vst3::IAudioProcessor& Processor() const { return *processor.get(); }
+    vst3::IEditController& Controller() const { return *controller.get(); }
 
     std::vector<vst3::uint8> SaveState() const;
     // Throws HostError when the plug-in does not take the bytes as its state.

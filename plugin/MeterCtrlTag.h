@@ -9,3 +9,6 @@ enum MeterCtrlTag
     kMeterOutputRight = 3,
     kNumMeters
 };
+
+// The lowest level a meter shows, in dB: silence (minus infinity) reads as this.
+inline constexpr double kMeterFloorDb = -120.0;

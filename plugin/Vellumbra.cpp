@@ -11,6 +11,7 @@
 #include "plugin/ParamTable.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/ShelfGainMapping.h"
+#include "plugin/VellumbraEditor.h"
 
 namespace {
 
@@ -66,6 +67,7 @@ Vellumbra::Vellumbra(const iplug::InstanceInfo& info) : Plugin(info, PluginIdent
 {
     for (int i = 0; i < kNumParams; ++i)
         DeclareParam(*GetParam(i), kParamTable[static_cast<size_t>(i)]);
+    SetEditorInitFunction([this] { LoadEditorPage(*this); });
 
     saturator = std::make_unique<Saturator>();
     simpleLimiter = std::make_unique<SimpleLimiter>();
@@ -439,10 +441,4 @@ void Vellumbra::ApplyOversamplingFactor(OversamplingFactor factor)
     // Also clears the oversampler's filter states.
     oversampler.PrepareBuffers(blockSize.load());
     ResetDspSettings();
-}
-
-void Vellumbra::RunIdleTick()
-{
-    if (outputGainPageUpdatePending.exchange(false))
-        SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
 }

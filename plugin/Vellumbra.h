@@ -49,7 +49,14 @@ public:
     // A restore sets the values its document holds: gain compensation does
     // not move "Output Gain" away from the value stored with it.
     void OnParamChange(int paramIdx, iplug::ParamChangeSource source, int sampleOffset) override;
+    // The editor hooks, defined with the editor in VellumbraEditor.cpp.
     void RunIdleTick() override;
+    void SendEditorInfo() override;
+    bool HandleArbitraryMessage(int msgTag, int ctrlTag, int dataSize, const void* data) override;
+    void ResizeEditor(int width, int height) override;
+    void EditorClosed() override;
+    void UpdateEditorForParam(int paramIdx, iplug::ParamChangeSource source) override;
+    float GetWindowScale(unsigned dpi) override;
     // The state document's hooks, defined with it in StateChunk.cpp.
     bool WriteStateChunk(iplug::IByteChunk& chunk) override;
     int ReadStateChunk(const iplug::IByteChunk& chunk, int startPos) override;
@@ -70,6 +77,10 @@ private:
 
     // ApplyParamChange; compensate false for a restore.
     void ApplyParam(int paramIdx, bool compensate);
+    // The idle tick's two parts: the parameter link, then the meters.
+    void AdoptLinkedParams();
+    void SendMeterLevels();
+
     void HandOutChannelCount(int count);
     // Prepares the oversampler's buffers (clearing its states) when the
     // host's maximum block size differs from the one they were made for.

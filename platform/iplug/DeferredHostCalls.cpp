@@ -5,7 +5,6 @@ namespace iplug {
 DeferredHostCalls::DeferredHostCalls(Plugin& plugin, IHostNotifier& formatHost)
     : plugin(plugin), formatHost(formatHost),
       editNoted(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin.NParams()))),
-      editorQueued(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin.NParams()))),
       timer(IPlugAPIBase::kIdleInterval, [this] { PassNotedCalls(); })
 {
 }
@@ -26,20 +25,12 @@ void DeferredHostCalls::LatencyChanged(int samples)
         formatHost.LatencyChanged(samples);
 }
 
-void DeferredHostCalls::QueueForEditor(int paramIdx)
-{
-    editorQueued[static_cast<size_t>(paramIdx)].store(true);
-}
-
 void DeferredHostCalls::PassNotedCalls()
 {
     for (int i = 0; i < plugin.NParams(); ++i)
     {
-        const double normalized = plugin.GetParam(i)->GetNormalized();
         if (editNoted[static_cast<size_t>(i)].exchange(false))
-            formatHost.ParamChangedByPlugin(i, normalized);
-        if (editorQueued[static_cast<size_t>(i)].exchange(false))
-            plugin.SendParamValueToEditor(i, normalized, true);
+            formatHost.ParamChangedByPlugin(i, plugin.GetParam(i)->GetNormalized());
     }
     if (latencyNoted.exchange(false))
         formatHost.LatencyChanged(plugin.GetLatency());

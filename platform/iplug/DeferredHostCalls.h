@@ -12,7 +12,8 @@ namespace iplug {
 // Stands between a plug-in and its format layer: what the plug-in tells its
 // host from the audio thread, where a format's host may not be called, is
 // only noted there and passed on by a main-thread timer; from any other
-// thread it passes at once. Also holds parameter values waiting for the page.
+// thread it passes at once. The page's edit gestures come from the main
+// thread and pass at once.
 class DeferredHostCalls : public IHostNotifier
 {
 public:
@@ -21,8 +22,11 @@ public:
 
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
-    // The parameter's value goes to the page at the next tick.
-    void QueueForEditor(int paramIdx);
+    void BeginParamEditByPlugin(int paramIdx) override { formatHost.BeginParamEditByPlugin(paramIdx); }
+    void EndParamEditByPlugin(int paramIdx) override { formatHost.EndParamEditByPlugin(paramIdx); }
+    // The parameter's value goes to the page with the editor's queued
+    // traffic, at the plug-in's next idle tick.
+    void QueueForEditor(int paramIdx) { plugin.QueueParamValueForEditor(paramIdx); }
     // Ticks on the host's run loop; null stops them. Main thread.
     void RunTimerOn(vst3::IRunLoop* loop) { timer.RunOn(loop); }
 
@@ -32,7 +36,6 @@ private:
     Plugin& plugin;
     IHostNotifier& formatHost;
     std::unique_ptr<std::atomic<bool>[]> editNoted;
-    std::unique_ptr<std::atomic<bool>[]> editorQueued;
     std::atomic<bool> latencyNoted{false};
     // Last member: stops before anything it uses goes away.
     IdleTimer timer;

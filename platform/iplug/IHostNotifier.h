@@ -3,8 +3,9 @@
 namespace iplug {
 
 // What the format layer tells its host when the plug-in changes something on
-// its own. Both may be called on the audio thread (automation that changes
-// another parameter or the latency), so an implementation must not block.
+// its own. The first two may be called on the audio thread (automation that
+// changes another parameter or the latency), so an implementation must not
+// block.
 class IHostNotifier
 {
 public:
@@ -13,6 +14,9 @@ public:
     virtual void ParamChangedByPlugin(int paramIdx, double normalized) = 0;
     // The processing latency is (again) this many samples.
     virtual void LatencyChanged(int samples) = 0;
+    // The page began or ended a gesture on a parameter (main thread).
+    virtual void BeginParamEditByPlugin(int /*paramIdx*/) {}
+    virtual void EndParamEditByPlugin(int /*paramIdx*/) {}
 };
 
 } // namespace iplug

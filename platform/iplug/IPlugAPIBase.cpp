@@ -5,7 +5,11 @@
 namespace iplug {
 
 IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const Config& config)
-    : IPluginBase(config), instanceInfo(info), idleTimer(kIdleInterval, [this] { RunIdleTick(); })
+    : IPluginBase(config), WebViewEditorDelegate(static_cast<IPluginBase&>(*this)), instanceInfo(info),
+      idleTimer(kIdleInterval, [this] {
+          DeliverQueuedEditorTraffic();
+          RunIdleTick();
+      })
 {
 }
 
@@ -44,6 +48,29 @@ void IPlugAPIBase::SendAllParamValuesToEditor()
 {
     for (int i = 0; i < NParams(); ++i)
         SendParamValueToEditor(i, GetParam(i)->GetNormalized(), true);
+}
+
+void IPlugAPIBase::SetParameterFromEditor(int paramIdx, double normalized)
+{
+    SetParamNormalizedAndNotify(paramIdx, normalized);
+    UpdateEditorForParam(paramIdx, kSourceEditor);
+}
+
+void IPlugAPIBase::BeginParamEditFromEditor(int paramIdx)
+{
+    if (IHostNotifier* notifier = GetHostNotifier())
+        notifier->BeginParamEditByPlugin(paramIdx);
+}
+
+void IPlugAPIBase::EndParamEditFromEditor(int paramIdx)
+{
+    if (IHostNotifier* notifier = GetHostNotifier())
+        notifier->EndParamEditByPlugin(paramIdx);
+}
+
+void IPlugAPIBase::SendQueuedParamValueToEditor(int paramIdx)
+{
+    SendParamValueToEditor(paramIdx, GetParam(paramIdx)->GetNormalized(), true);
 }
 
 } // namespace iplug

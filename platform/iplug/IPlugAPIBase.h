@@ -15,7 +15,8 @@ namespace iplug {
 
 // The parameter and editor side of a plug-in as the framework drives it:
 // parameter hooks, changes the plug-in makes itself, values sent to the page,
-// and the idle timer that calls RunIdleTick on the main thread.
+// and the idle timer that, on the main thread, delivers the editor's queued
+// traffic and then calls RunIdleTick.
 class IPlugAPIBase : public IPluginBase, public WebViewEditorDelegate
 {
 public:
@@ -34,8 +35,9 @@ public:
     virtual void UpdateEditorForParam(int /*paramIdx*/, ParamChangeSource /*source*/) {}
     // Every kIdleInterval on the main thread, editor open or not.
     virtual void RunIdleTick() {}
-    // Calls RunIdleTick. It lives as long as the instance; the format layer
-    // registers it with the host's run loop once the host offers one.
+    // Delivers the editor's queued traffic, then calls RunIdleTick. It lives
+    // as long as the instance; the format layer registers it with the host's
+    // run loop once the host offers one.
     IdleTimer& GetIdleTimer() { return idleTimer; }
 
     // For every parameter in index order: the parameter hook, then the editor
@@ -58,6 +60,13 @@ public:
 
 protected:
     IHostNotifier* GetHostNotifier() const { return hostNotifier.load(); }
+
+    // The page's parameter messages: an edit (then the editor hook), and the
+    // host's edit gestures.
+    void SetParameterFromEditor(int paramIdx, double normalized) override;
+    void BeginParamEditFromEditor(int paramIdx) override;
+    void EndParamEditFromEditor(int paramIdx) override;
+    void SendQueuedParamValueToEditor(int paramIdx) override;
 
 private:
     const InstanceInfo instanceInfo;

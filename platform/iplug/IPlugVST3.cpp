@@ -5,8 +5,10 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "platform/iplug/IByteChunk.h"
+#include "platform/iplug/IPlugVST3View.h"
 #include "platform/vst3/IHostApplication.h"
 #include "platform/vst3/IRunLoop.h"
 #include "platform/vst3/Utf16.h"
@@ -392,6 +394,25 @@ vst3::tresult IPlugVST3::setParamNormalized(vst3::ParamID id, vst3::ParamValue v
     param->SetNormalized(value);
     plugin->SendParamValueToEditor(static_cast<int>(id), param->GetNormalized(), true);
     return vst3::kResultOk;
+}
+
+vst3::IPlugView* IPlugVST3::createView(vst3::FIDString name)
+{
+    if (name == nullptr || std::string_view(name) != vst3::kEditorViewName || !plugin->GetConfig().hasEditor)
+        return nullptr;
+    return new IPlugVST3View(*static_cast<vst3::IComponent*>(this), *plugin, plugin->GetConfig().hostResize);
+}
+
+void IPlugVST3::BeginParamEditByPlugin(int paramIdx)
+{
+    if (vst3::IComponentHandler* handler = ComponentHandler())
+        handler->beginEdit(static_cast<vst3::ParamID>(paramIdx));
+}
+
+void IPlugVST3::EndParamEditByPlugin(int paramIdx)
+{
+    if (vst3::IComponentHandler* handler = ComponentHandler())
+        handler->endEdit(static_cast<vst3::ParamID>(paramIdx));
 }
 
 void IPlugVST3::ParamChangedByPlugin(int paramIdx, double normalized)

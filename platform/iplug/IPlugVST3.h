@@ -58,6 +58,8 @@ public:
     vst3::ParamValue plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plainValue) override;
     vst3::ParamValue getParamNormalized(vst3::ParamID id) override;
     vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    // "editor": the web-view editor's view, when the plug-in has an editor.
+    vst3::IPlugView* createView(vst3::FIDString name) override;
 
 protected:
     ~IPlugVST3() override;
@@ -67,6 +69,8 @@ private:
     // object); calls from the audio thread come through hostCalls.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
+    void BeginParamEditByPlugin(int paramIdx) override;
+    void EndParamEditByPlugin(int paramIdx) override;
     void RunTimersOn(vst3::IRunLoop* loop);
 
     // Null for the bypass and for unknown ids.

@@ -39,6 +39,9 @@ void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, in
 {
     const ScopedFlushDenormals flushDenormals;
     audioCallbackThread.store(std::this_thread::get_id());
+    IMidiMsg midiFromEditor;
+    while (TakeMidiMessageFromEditor(midiFromEditor))
+        ProcessMidiMsg(midiFromEditor);
     for (const HostParamChange& change : automation)
     {
         if (change.paramIdx < 0 || change.paramIdx >= NParams())

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/iplug/IMidiMsg.h"
 #include "platform/iplug/IPlugAPIBase.h"
 #include "platform/iplug/IPlugProcessor.h"
 
@@ -50,6 +51,10 @@ public:
     // True only on the thread currently inside this instance's
     // ProcessHostBlock, i.e. where changes cannot overlap a block.
     bool IsAudioCallbackThread() const { return audioCallbackThread.load() == std::this_thread::get_id(); }
+
+    // Audio thread, before each block: one MIDI message the page sent. The
+    // plug-in handles none unless it overrides this.
+    virtual void ProcessMidiMsg(const IMidiMsg& /*msg*/) {}
 
     // Stores the latency and tells the host, also when it is unchanged.
     void SetLatencyAndNotifyHost(int samples);

@@ -2,6 +2,7 @@
 
 #include "platform/vst3/FUnknown.h"
 #include "platform/vst3/IComponentHandler.h"
+#include "platform/vst3/IPlugView.h"
 
 namespace vst3 {
 
@@ -48,6 +49,9 @@ public:
     virtual ParamValue getParamNormalized(ParamID id) = 0;
     virtual tresult setParamNormalized(ParamID id, ParamValue value) = 0;
     virtual tresult setComponentHandler(IComponentHandler* handler) = 0;
+    // A new view by name ("editor"), owned by the caller; null when there is
+    // none.
+    virtual IPlugView* createView(FIDString name) = 0;
 
 protected:
     ~IEditController() = default;

@@ -73,7 +73,7 @@ TEST(CommandLineTest, OptionsOfAnotherCommandAreRefused)
     const Case cases[] = {
         {{"render", "a.wav", "b.wav", "--rate", "44100"}, "--rate does not apply to 'render'; it belongs to generate"},
         {{"generate", "g.wav", "--set", "Link=on"},
-         "--set does not apply to 'generate'; it belongs to info, render and save-state"},
+         "--set does not apply to 'generate'; it belongs to info, render, save-state, edit and bridge"},
         {{"generate", "g.wav", "--module", "x.so"}, "--module does not apply to 'generate'"},
         {{"info", "--tail", "2"}, "--tail does not apply to 'info'; it belongs to render"},
         {{"--block", "64", "info"}, "--block does not apply to 'info'"},

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -109,11 +110,14 @@ TEST(GainCompensation, AutomationOnTheAudioThreadReachesThePageFromTheMainThread
 
     EXPECT_DOUBLE_EQ(Value(t, kOutputGain), -12.0);
     EXPECT_TRUE(page.scripts.empty());
+    // The idle tick also sends the four meters; only the value matters here.
     t.plugin->GetIdleTimer().onTimer();
-    EXPECT_THAT(page.scripts, ElementsAre("SPVFD(11, 0.300000)"));
+    EXPECT_EQ(page.scripts.front(), "SPVFD(11, 0.300000)");
     EXPECT_EQ(page.threads[0], std::this_thread::get_id());
     t.plugin->GetIdleTimer().onTimer();
-    EXPECT_EQ(page.scripts.size(), 1u);
+    EXPECT_EQ(std::count_if(page.scripts.begin(), page.scripts.end(),
+                            [](const std::string& s) { return s.starts_with("SPVFD"); }),
+              1);
     t.plugin->DetachPage();
 }
 

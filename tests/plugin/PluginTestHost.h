@@ -37,6 +37,21 @@ public:
         std::lock_guard lock(mutex);
         latencies.push_back(samples);
     }
+    void BeginParamEditByPlugin(int paramIdx) override
+    {
+        std::lock_guard lock(mutex);
+        gestures.push_back("begin " + std::to_string(paramIdx));
+    }
+    void EndParamEditByPlugin(int paramIdx) override
+    {
+        std::lock_guard lock(mutex);
+        gestures.push_back("end " + std::to_string(paramIdx));
+    }
+    std::vector<std::string> Gestures()
+    {
+        std::lock_guard lock(mutex);
+        return gestures;
+    }
     std::vector<std::pair<int, double>> Params()
     {
         std::lock_guard lock(mutex);
@@ -52,6 +67,7 @@ private:
     std::mutex mutex;
     std::vector<std::pair<int, double>> params;
     std::vector<int> latencies;
+    std::vector<std::string> gestures;
 };
 
 // A loaded editor page that records the scripts it runs and on which thread.

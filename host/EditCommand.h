@@ -1,0 +1,15 @@
+#pragma once
+
+#include <ostream>
+
+#include "host/CommandLine.h"
+#include "host/HostedPlugin.h"
+#include "host/RunLoop.h"
+
+// Opens the instance's editor in a window, as a host does, while the input
+// file (or the demo signal) plays through the instance in a loop at
+// real-time pace without sound; the window's GLib loop serves the run loop.
+// Returns when the window is closed, after
+// writing the state to options.stateToSave when one is given. Throws
+// HostError when no display is available.
+void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out);

@@ -1,0 +1,89 @@
+#include "platform/iplug/IPlugVST3View.h"
+
+#include <cstring>
+
+
+namespace iplug {
+namespace {
+
+bool IsType(vst3::FIDString type, vst3::FIDString wanted)
+{
+    return type != nullptr && std::strcmp(type, wanted) == 0;
+}
+
+} // namespace
+
+IPlugVST3View::IPlugVST3View(vst3::FUnknown& effect, WebViewEditorDelegate& delegate, bool hostCanResize)
+    : owner(vst3::IPtr<vst3::FUnknown>::Share(&effect)), editor(delegate), resizable(hostCanResize)
+{
+}
+
+IPlugVST3View::~IPlugVST3View()
+{
+    removed();
+}
+
+vst3::tresult IPlugVST3View::isPlatformTypeSupported(vst3::FIDString type)
+{
+    return IsType(type, vst3::kPlatformTypeWebViewFactory) ? vst3::kResultTrue : vst3::kResultFalse;
+}
+
+vst3::tresult IPlugVST3View::attached(void* parent, vst3::FIDString type)
+{
+    if (parent == nullptr || isAttached || editor.IsEditorOpen() || isPlatformTypeSupported(type) != vst3::kResultTrue)
+        return vst3::kResultFalse;
+    auto& factory = *static_cast<webview::WebViewFactory*>(parent);
+    // The editor may ask for a new size while it opens.
+    editor.SetEditorSizeRequester([this](int width, int height) {
+        if (!frame)
+            return;
+        vst3::ViewRect rect{0, 0, width, height};
+        frame->resizeView(this, &rect);
+    });
+    if (!editor.OpenEditor(factory))
+    {
+        editor.SetEditorSizeRequester(nullptr);
+        return vst3::kResultFalse;
+    }
+    isAttached = true;
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3View::removed()
+{
+    if (!isAttached)
+        return vst3::kResultFalse;
+    isAttached = false;
+    editor.CloseEditor();
+    editor.SetEditorSizeRequester(nullptr);
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3View::onSize(vst3::ViewRect* newSize)
+{
+    if (newSize == nullptr)
+        return vst3::kInvalidArgument;
+    editor.ResizeEditor(newSize->getWidth(), newSize->getHeight());
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3View::getSize(vst3::ViewRect* size)
+{
+    if (size == nullptr)
+        return vst3::kInvalidArgument;
+    *size = {0, 0, editor.GetEditorWidth(), editor.GetEditorHeight()};
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3View::setFrame(vst3::IPlugFrame* hostFrame)
+{
+    frame = vst3::IPtr<vst3::IPlugFrame>::Share(hostFrame);
+    return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3View::canResize()
+{
+    return resizable ? vst3::kResultTrue : vst3::kResultFalse;
+}
+
+} // namespace iplug
