@@ -1,6 +1,7 @@
 #include "dsp/EqFilterBand.h"
 
 #include "dsp/ApproxShelvingDesigns.h"
+#include "dsp/StageFrequency.h"
 #include "platform/dspfilters/Butterworth.h"
 #include "platform/dspfilters/DirectFormII.h"
 #include "platform/dspfilters/RBJ.h"
@@ -9,8 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-
-std::mutex EqFilterBand::sUpdateMutex;
 
 namespace {
 
@@ -188,11 +187,6 @@ void EqFilterBand::ApplyPendingUpdates()
     if (const std::uint32_t typeMask = orderPendingTypes.exchange(0); typeMask != 0)
         ApplyOrders(typeMask);
 
-    if (!frequencyPending.load() && !qPending.load() && !gainPending.load())
-        return;
-    std::unique_lock lock(sUpdateMutex, std::try_to_lock);
-    if (!lock.owns_lock())
-        return;
     if (frequencyPending.exchange(false))
         UpdateFrequency();
     if (qPending.exchange(false))
@@ -203,7 +197,11 @@ void EqFilterBand::ApplyPendingUpdates()
 
 void EqFilterBand::ApplySampleRate()
 {
-    SetOnAllDesigns(Dsp::idSampleRate, sampleRate.load());
+    appliedDesignRate = sampleRate.load();
+    SetOnAllDesigns(Dsp::idSampleRate, appliedDesignRate);
+    // Only a limit that moves the designs' frequency touches it.
+    if (std::min(requestedDesignHz, kHighestStageFrequency * appliedDesignRate) != appliedDesignHz)
+        ApplyDesignFrequency();
 }
 
 void EqFilterBand::ApplyOrders(std::uint32_t typeMask)
@@ -216,7 +214,14 @@ void EqFilterBand::ApplyOrders(std::uint32_t typeMask)
 
 void EqFilterBand::UpdateFrequency()
 {
-    SetOnAllDesigns(Dsp::idFrequency, frequency.load());
+    requestedDesignHz = frequency.load();
+    ApplyDesignFrequency();
+}
+
+void EqFilterBand::ApplyDesignFrequency()
+{
+    appliedDesignHz = std::min(requestedDesignHz, kHighestStageFrequency * appliedDesignRate);
+    SetOnAllDesigns(Dsp::idFrequency, appliedDesignHz);
 }
 
 // Only the shelving types have a gain; the others keep theirs unchanged.

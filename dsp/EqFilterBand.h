@@ -3,12 +3,12 @@
 #include "dsp/EqFilterType.h"
 #include "platform/dspfilters/DirectFormII.h"
 #include "platform/dspfilters/Filter.h"
+#include "platform/dspfilters/Params.h"
 
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 // One band of the desk equaliser: one of twenty filter types (EqFilterType)
 // applied in place to one or two channels. The band keeps a smoothed design
@@ -20,17 +20,18 @@
 // designs' defaults (44100 Hz, 2000 Hz, -6 dB, 1 octave), not at its own
 // stored settings.
 //
+// A frequency at or above half the rate, where the designs break down, is
+// designed just below it instead (as the tape stages are), also when a lower
+// rate arrives later.
+//
 // Threads: setters may be called from any thread. They only store the value
 // and mark it pending; Process applies what is pending at its start, so the
-// designs are touched by the processing thread alone and the audio thread
-// never waits: when sUpdateMutex is busy, the marked settings stay pending
-// for the next block.
+// designs are touched by the processing thread alone. No lock is involved, so
+// a change applies in the block it arrives in whatever other bands and
+// threads do.
 class EqFilterBand
 {
 public:
-    // Held around frequency, gain and Q updates of every band in the process.
-    static std::mutex sUpdateMutex;
-
     EqFilterBand();
 
     // Codes outside EqFilterType are ignored.
@@ -71,6 +72,8 @@ private:
     void ApplyPendingUpdates();
     void ApplySampleRate();
     void ApplyOrders(std::uint32_t typeMask);
+    // The designs' frequency: the requested one, kept below half the rate.
+    void ApplyDesignFrequency();
     void UpdateFrequency();
     void UpdateGain();
     void UpdateQ();
@@ -91,4 +94,11 @@ private:
     std::atomic<bool> qPending{false};
     // One bit per type code whose designs still need the order SetType gives them.
     std::atomic<std::uint32_t> orderPendingTypes{0};
+
+    // Processing thread only: the rate the designs were given, the frequency
+    // last requested of them and the one they were given, which differ only
+    // where half the rate limits it.
+    double appliedDesignRate = Dsp::defaultParamValue(Dsp::idSampleRate);
+    double requestedDesignHz = Dsp::defaultParamValue(Dsp::idFrequency);
+    double appliedDesignHz = Dsp::defaultParamValue(Dsp::idFrequency);
 };

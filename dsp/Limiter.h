@@ -3,18 +3,26 @@
 #include <ebur128.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
-#include <mutex>
+#include <span>
 
 // Base of the true-peak limiters: raises the block by an input gain, measures
 // the true peak of every frame with libebur128 and lets the derived class turn
 // that peak into an envelope and a gain for the frame.
 //
 // Threads: the setters may run on the main thread while blocks are processed
-// on the audio thread. The true-peak state lives under stateMutex, but no
-// caller ever waits for it: whoever finds it taken leaves the re-creation to
-// the next Process, and Process itself gets through a busy block with the
-// last gain instead of measuring.
+// on the audio thread. A new channel count or rate only marks the true-peak
+// state stale; Process, on the audio thread, swaps in the state for the new
+// settings at its next block, and it alone touches the state in use.
+// Creating and destroying a state allocates, so PrepareStates makes one fresh
+// state per rate and channel count ahead of time, off the audio thread, and
+// frees the ones Process let go of. The hand-over goes through atomic slots,
+// without a lock. Each slot keeps its state across changes: coming back to
+// settings used since the last PrepareStates takes up their state where it
+// was left, so the result depends on the order of changes only, never on
+// when another thread ran. Process allocates only for settings nobody
+// prepared.
 class Limiter
 {
 public:
@@ -33,6 +41,14 @@ public:
     virtual void SetSampleRate(int rate);
     // 1 to kMaxChannels; any other count leaves blocks unchanged.
     void SetChannels(int count);
+
+    // Off the audio thread, while no block is processed: frees the states
+    // Process let go of and makes a fresh state ready for each of the rates
+    // (up to kMaxPreparedRates) with each channel count from 1 to
+    // maxChannels, in place of any state kept for them.
+    void PrepareStates(std::span<const int> rates, int maxChannels);
+
+    static constexpr int kMaxPreparedRates = 4;
 
     // Limits io[0..channels-1][0..n-1] in place.
     void Process(double** io, int n);
@@ -67,13 +83,21 @@ protected:
     double inputGain = 1.0;
     double threshold = 1.0;
     double releaseMs = 500.0;
-    // Guards trueMeter and meterChannels.
-    std::mutex stateMutex;
 
 private:
-    void RequestStateRecreation();
-    void RecreateStateLocked();
-    void ApplyHeldGain(double** io, int n) const;
+    static constexpr int kStateSlots = kMaxPreparedRates * kMaxChannels;
+
+    // Audio thread: a fresh state for the current settings in place of the
+    // one in use.
+    void ReplaceState();
+    // The slot for these settings, -1 when none was prepared.
+    int SlotOf(int channels, unsigned long rate) const;
+    ebur128_state* TakePreparedState(int channels, unsigned long rate);
+    // Keeps a state that goes out of use in its slot, for a later return to
+    // its settings; a fresh state already there stays instead.
+    void Shelve(ebur128_state* state);
+    // Hands a state to PrepareStates to free.
+    void Retire(ebur128_state* state);
 
     // Channels: the channel count, or 0 to take it from meterChannels.
     template <int Channels, class GainOfPeak>
@@ -115,8 +139,18 @@ private:
     std::atomic<int> channelCount{-1};
     // Set by every settings change, cleared by the re-creation that follows it.
     std::atomic<bool> stateStale{false};
+    // The state in use and its channel count: Process's alone.
     ebur128_state* trueMeter = nullptr;
     int meterChannels = 0;
+    // States waiting for their settings, by slot: rate index times
+    // kMaxChannels plus channels minus one. The rates are those of the last
+    // PrepareStates; 0 for an unused entry. While Process uses a slot's
+    // settings the slot is empty, or holds the fresh state of a later
+    // PrepareStates.
+    std::array<std::atomic<int>, kMaxPreparedRates> preparedRates{};
+    std::array<std::atomic<ebur128_state*>, kStateSlots> slotStates{};
+    // States waiting for PrepareStates to free them.
+    std::array<std::atomic<ebur128_state*>, kStateSlots> retiredStates{};
     // Keeps denormals out of the library's filters; flips sign every block so
     // it adds no DC.
     double offset = 1e-15;

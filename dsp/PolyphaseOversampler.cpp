@@ -2,9 +2,9 @@
 
 namespace
 {
-OversamplingFactor ValidFactor(OversamplingFactor factor)
+OversamplingFactor ValidFactor(OversamplingFactor factor, OversamplingFactor maxFactor = kFactor16x)
 {
-    return std::clamp(factor, kFactorNone, kFactor16x);
+    return std::clamp(factor, kFactorNone, maxFactor);
 }
 
 template <typename StageSet>
@@ -37,8 +37,9 @@ void RunLevel(std::vector<StageSet>& sets, Stage StageSet::*member, double* cons
 }
 
 PolyphaseOversampler::PolyphaseOversampler(OversamplingFactor factor, bool blockProcessing, int nInChannels,
-                                           int nOutChannels)
-    : factor(ValidFactor(factor))
+                                           int nOutChannels, OversamplingFactor maxFactor)
+    : maxFactor(ValidFactor(maxFactor))
+    , factor(ValidFactor(factor, this->maxFactor))
     , rate(1 << this->factor)
     , blockProcessing(blockProcessing)
     , numInChannels(std::max(nInChannels, 0))
@@ -53,7 +54,7 @@ PolyphaseOversampler::PolyphaseOversampler(OversamplingFactor factor, bool block
 
 void PolyphaseOversampler::SetFactor(OversamplingFactor newFactor)
 {
-    newFactor = ValidFactor(newFactor);
+    newFactor = ValidFactor(newFactor, maxFactor);
     if (newFactor == factor)
         return;
     factor = newFactor;
@@ -64,7 +65,7 @@ void PolyphaseOversampler::SetFactor(OversamplingFactor newFactor)
 void PolyphaseOversampler::PrepareBuffers(int blockSize)
 {
     preparedFrames = blockProcessing ? std::max(blockSize, 1) : 1;
-    for (int level = 0; level < kStageLevels; ++level)
+    for (int level = 0; level < maxFactor; ++level)
     {
         const std::size_t channelLength = static_cast<std::size_t>(preparedFrames) << (level + 1);
         upBuffers[level].resize(channelLength * numInChannels);

@@ -33,11 +33,15 @@ public:
     // Block size the buffers are prepared for until PrepareBuffers says otherwise.
     static constexpr int kDefaultBlockSize = 512;
 
-    // blockProcessing false prepares for one frame at a time.
-    PolyphaseOversampler(OversamplingFactor factor, bool blockProcessing, int nInChannels, int nOutChannels);
+    // blockProcessing false prepares for one frame at a time. The buffers are
+    // sized for maxFactor, the largest factor the owner sets, so no later
+    // factor change needs more memory.
+    PolyphaseOversampler(OversamplingFactor factor, bool blockProcessing, int nInChannels, int nOutChannels,
+                         OversamplingFactor maxFactor = kFactor16x);
 
-    // A new factor prepares the buffers for kDefaultBlockSize and restarts the
-    // filters from silence; the current factor changes nothing.
+    // A new factor (limited to maxFactor) prepares the buffers for
+    // kDefaultBlockSize and restarts the filters from silence; the current
+    // factor changes nothing.
     void SetFactor(OversamplingFactor newFactor);
     // Sizes the buffers for blockSize frames and restarts the filters from silence.
     void PrepareBuffers(int blockSize);
@@ -93,6 +97,7 @@ private:
     void Downsample(double** outputs, int offset, int m, int nOut);
     void PointChunks(int chunk, int m, int nIn, int nOut);
 
+    OversamplingFactor maxFactor;
     OversamplingFactor factor = kFactorNone;
     int rate = 1;
     bool blockProcessing;
@@ -100,7 +105,7 @@ private:
     int numOutChannels;
     int preparedFrames = 0;
     // Index 0 holds the 2x signal, 1 the 4x, 2 the 8x and 3 the 16x, every
-    // channel's signal after the other's.
+    // channel's signal after the other's; levels above maxFactor stay empty.
     std::array<std::vector<double>, kStageLevels> upBuffers;
     std::array<std::vector<double>, kStageLevels> downBuffers;
     std::array<std::vector<double*>, kStageLevels> upChannelPtrs;

@@ -8,8 +8,9 @@
 // sits just below it instead, where every design stays stable: close enough
 // that only stages at or above it move, far enough that Butterworth poles
 // keep a safe distance from z = -1.
+inline constexpr double kHighestStageFrequency = 0.499;
+
 inline double StageFrequency(double hz, double rate)
 {
-    constexpr double kHighestStageFrequency = 0.499;
     return std::min(hz / std::max(rate, 1.0), kHighestStageFrequency);
 }

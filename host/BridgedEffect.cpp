@@ -40,7 +40,10 @@ vst3::tresult BridgedEffect::setupProcessing(vst3::ProcessSetup& setup)
         inputPointers[c] = inputs[c].data();
         outputPointers[c] = outputs[c].data();
     }
-    return SetUp(setup.sampleRate, maxBlockSize) ? vst3::kResultOk : vst3::kResultFalse;
+    if (!SetUp(setup.sampleRate, maxBlockSize))
+        return vst3::kResultFalse;
+    knownLatency = getLatencySamples();
+    return vst3::kResultOk;
 }
 
 vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
@@ -63,7 +66,10 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
         }
     }
     if (frames == 0)
+    {
+        PassOnLatencyChange();
         return vst3::kResultOk;
+    }
     const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
     vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
     for (int c = 0; c < static_cast<int>(inputs.size()); ++c)
@@ -82,7 +88,18 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
         if (out->channelBuffers64[c] != nullptr)
             std::copy_n(outputs[static_cast<size_t>(c)].data(), frames, out->channelBuffers64[c]);
     }
+    PassOnLatencyChange();
     return vst3::kResultOk;
+}
+
+void BridgedEffect::PassOnLatencyChange()
+{
+    const vst3::uint32 latency = getLatencySamples();
+    if (latency == knownLatency)
+        return;
+    knownLatency = latency;
+    if (vst3::IComponentHandler* handler = ComponentHandler())
+        handler->restartComponent(vst3::kLatencyChanged);
 }
 
 std::vector<vst3::uint8> BridgedEffect::ReadAll(vst3::IBStream* stream)

@@ -46,6 +46,12 @@ protected:
     static std::vector<vst3::uint8> ReadAll(vst3::IBStream* stream);
 
 private:
+    // A VST2 or AAX plug-in announces a new latency in its own record, on the
+    // thread that makes the change; the host's handler hears of it after the
+    // call that made it, as from a VST3 plug-in.
+    void PassOnLatencyChange();
+
+    vst3::uint32 knownLatency = 0;
     std::vector<int> acceptedChannels;
     int channels;
     int maxBlockSize = 0;

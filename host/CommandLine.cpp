@@ -105,6 +105,7 @@ const CommandRule kCommands[] = {
      {&HostOptions::outputPath},
      true,
      {"--seconds", "--rate", "--channels", "--format"}},
+    {"validate", Command::kValidate, 0, {}, false, {"--module"}},
     {"edit", Command::kEdit, 0, {}, false, {"--module", "--set", "--load-state", "--save-state", "--input", "--block"}},
     {"bridge", Command::kBridge, 0, {}, false, {"--module", "--set", "--load-state", "--page", "--block"}},
 };

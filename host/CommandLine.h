@@ -18,6 +18,7 @@ struct HostOptions
         kRender,
         kSaveState,
         kGenerate,
+        kValidate,
         kEdit,
         kBridge
     };

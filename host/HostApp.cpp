@@ -25,6 +25,7 @@
 #include "host/RenderSummary.h"
 #include "host/RunLoop.h"
 #include "host/StateFile.h"
+#include "host/validate/Validate.h"
 
 namespace {
 
@@ -191,7 +192,10 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
         Generate(options, out);
         return 0;
     }
-    PluginModule module(options.modulePath.empty() ? PluginModule::DefaultPath() : options.modulePath);
+    const std::string modulePath = options.modulePath.empty() ? PluginModule::DefaultPath() : options.modulePath;
+    if (options.command == HostOptions::Command::kValidate)
+        return ValidateModule(modulePath, out);
+    PluginModule module(modulePath);
     RunLoop loop;
     HostedPlugin plugin(module.Factory(), &loop);
     ApplyStateAndSettings(options, plugin, err);

@@ -21,9 +21,12 @@ commands:
                            takes one line at a time on standard input: a JSON message from the
                            page, loaded, close, values, state, or set <index> <normalized>;
                            answers start with "//"; the input's end closes the editor
+  validate                 check the plug-in as plug-in validators do (odd rates and blocks,
+                           parameter and state fuzz, threads, heap calls while processing),
+                           one line per check
 
 options, and the commands that take them:
-  --module <path>          info, render, save-state, edit, bridge: the plug-in module
+  --module <path>          info, render, save-state, edit, bridge, validate: the plug-in module
                            (default: Vellumbra.so next to this program)
   --set <name>=<value>     info, render, save-state, edit, bridge: set a parameter (see "values");
                            repeatable

@@ -10,7 +10,7 @@ std::optional<OversamplingFactor> ResolveOversampling(double choice, double host
         return kFactor2x;
     if (choice == 2.0)
         return kFactor4x;
-    if (choice == 3.0)
+    if (choice == kOversamplingAuto)
     {
         const double ratio = std::floor(kAutoOversamplingRate / hostRate);
         if (ratio >= 4.0)

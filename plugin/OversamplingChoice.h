@@ -6,6 +6,8 @@
 
 // Hosts are told this latency for 2x and 4x oversampling (0 without).
 inline constexpr int kOversamplingLatency = 5;
+// The value of "Oversampling" that lets the host rate choose.
+inline constexpr double kOversamplingAuto = 3.0;
 // "Auto" aims at this processing rate.
 inline constexpr int kAutoOversamplingRate = 192000;
 

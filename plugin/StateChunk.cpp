@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "plugin/PluginIdentity.h"
 #include "plugin/Vellumbra.h"
@@ -58,23 +60,43 @@ LocatedText LocateText(const iplug::IByteChunk& chunk, int startPos)
     return located;
 }
 
-// Sets every parameter that an element of "params" names. The lookups are
-// those of a mutable document, so a missing member reads as null, and every
-// element must be an object with a string "name", even one that names no
-// parameter.
-void ApplyDocument(iplug::IPluginBase& plugin, Json& document)
+struct ParamValue
 {
-    for (size_t k = 0; k < document["params"].size(); ++k)
+    int index;
+    double value;
+};
+
+// Every value the document sets, in the order it sets them (a later element
+// naming the same parameter wins), or nothing when it is not a state: not an
+// object with a "params" list, an element that is not an object with a string
+// "name" (even one that names no parameter), or an element naming a parameter
+// without a number "value".
+std::optional<std::vector<ParamValue>> ReadDocumentValues(const iplug::IPluginBase& plugin, const Json& document)
+{
+    if (!document.is_object())
+        return std::nullopt;
+    const auto params = document.find("params");
+    if (params == document.end() || !params->is_array())
+        return std::nullopt;
+    std::vector<ParamValue> values;
+    for (const Json& element : *params)
     {
+        if (!element.is_object())
+            return std::nullopt;
+        const auto name = element.find("name");
+        if (name == element.end() || !name->is_string())
+            return std::nullopt;
         for (int i = 0; i < plugin.NParams(); ++i)
         {
-            Json& element = document["params"][k];
-            const std::string name = element["name"].get<std::string>();
-            iplug::IParam& param = *plugin.GetParam(i);
-            if (name == param.GetName())
-                param.Set(element["value"].get<double>());
+            if (name->get_ref<const std::string&>() != plugin.GetParam(i)->GetName())
+                continue;
+            const auto value = element.find("value");
+            if (value == element.end() || !value->is_number())
+                return std::nullopt;
+            values.push_back({i, value->get<double>()});
         }
     }
+    return values;
 }
 
 } // namespace
@@ -89,18 +111,26 @@ bool WriteStateDocument(const iplug::IPluginBase& plugin, iplug::IByteChunk& chu
 
 int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chunk, int startPos)
 {
+    // The whole document is read and checked before anything is set, so a
+    // state that cannot be read changes nothing.
     const LocatedText located = LocateText(chunk, startPos);
+    std::optional<std::vector<ParamValue>> values;
     try
     {
-        Json document = Json::parse(located.text);
-        ApplyDocument(plugin, document);
-        plugin.OnParamReset(iplug::kSourcePresetRecall);
+        values = ReadDocumentValues(plugin, Json::parse(located.text));
     }
     catch (const Json::exception&)
     {
+    }
+    if (!values)
+    {
         plugin.StoreDefaultPreset(nullptr, 1);
         plugin.NoteStateReadFailed();
+        return -1;
     }
+    for (const ParamValue& v : *values)
+        plugin.GetParam(v.index)->Set(v.value);
+    plugin.OnParamReset(iplug::kSourcePresetRecall);
     return located.end;
 }
 

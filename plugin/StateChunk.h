@@ -13,10 +13,10 @@ bool WriteStateDocument(const iplug::IPluginBase& plugin, iplug::IByteChunk& chu
 
 // Reads one [length][document] at startPos and sets every parameter it names,
 // then runs the parameter and editor hooks of every parameter with
-// kSourcePresetRecall. Returns startPos + 4 + length, or -1 when the length
-// does not fit in the chunk. A document that cannot be read keeps what was set
-// before the fault, runs no hook and fills the empty preset slot with the
-// current state under "Empty".
+// kSourcePresetRecall. Returns startPos + 4 + length. A document that cannot
+// be read whole (or a length that does not fit in the chunk) changes no
+// parameter, runs no hook, fills the empty preset slot with the current state
+// under "Empty" and returns -1.
 int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chunk, int startPos);
 
 // Whether the document at startPos would leave every parameter within

@@ -1,6 +1,7 @@
 #include "plugin/Vellumbra.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "dsp/Decibels.h"
@@ -34,6 +35,9 @@ constexpr double kDeskTrimDb = -1.9;
 // One step below the double nearest 10.8, as sessions have always run it.
 constexpr double kDeskDriveDb = 10.799999999999999;
 const double kDeskHissLevel = DbToGain(-90.0);
+
+constexpr double kLowestHostRate = 8000.0;
+constexpr double kHighestHostRate = 768000.0;
 
 constexpr double kDetectorGateDb = -100.0;
 constexpr double kDetectorLevelOffsetDb = 10.0;
@@ -76,6 +80,9 @@ Vellumbra::Vellumbra(const iplug::InstanceInfo& info) : Plugin(info, PluginIdent
         ConfigureDeskChannel(*channel, kConstructionRate);
     }
     limiter = simpleLimiter.get();
+    // At the framework's rate, for blocks a host runs before (or without)
+    // setting up at a rate the plug-in serves.
+    PrepareLimiterStates();
 
     // Each band draws two values of rand(), in this order.
     HighShelfBand = std::make_unique<EqFilterBand>();
@@ -130,7 +137,12 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
     {
         double* samples = inputs[c];
         for (int k = 0; k < nFrames; ++k)
-            samples[k] *= gain;
+        {
+            // A sample that is not finite would poison every filter state
+            // behind it for good: it enters as silence.
+            const double x = samples[k] * gain;
+            samples[k] = std::isfinite(x) ? x : 0.0;
+        }
         if (!stereoInputs)
             detectors[kMeterInputLeft + c].Process(&inputs[c], nFrames);
     }
@@ -229,6 +241,11 @@ void Vellumbra::TapeStage(double** in, int m)
     tapeProcessor->Process(in, m);
 }
 
+bool Vellumbra::SupportsSampleRate(double sampleRate) const
+{
+    return sampleRate >= kLowestHostRate && sampleRate <= kHighestHostRate;
+}
+
 void Vellumbra::ResetDsp()
 {
     // The host guarantees no block runs now: the oversampler's buffers are
@@ -236,8 +253,20 @@ void Vellumbra::ResetDsp()
     // need not allocate them, and a request the audio thread has not taken
     // yet is applied here.
     FollowHostBlockSize();
+    PrepareLimiterStates();
+    // "Auto" follows the rate the host sets up with.
+    const double choice = GetParam(kOversampling)->Value();
+    if (choice == kOversamplingAuto)
+        ApplyOversamplingChoice(choice);
     if (!ApplyPostedOversampling())
         ResetDspSettings();
+}
+
+void Vellumbra::PrepareLimiterStates()
+{
+    const int hostRate = static_cast<int>(GetSampleRate());
+    const int rates[] = {hostRate, 2 * hostRate, 4 * hostRate};
+    simpleLimiter->PrepareStates(rates, MaxNOutputChannels());
 }
 
 void Vellumbra::ResetDspSettings()
@@ -278,7 +307,17 @@ void Vellumbra::ResetDspSettings()
         SetTailSize(kLogicTailSamples);
 }
 
+void Vellumbra::OnParamChange(int paramIdx, iplug::ParamChangeSource source, int /*sampleOffset*/)
+{
+    ApplyParam(paramIdx, source != iplug::kSourcePresetRecall);
+}
+
 void Vellumbra::ApplyParamChange(int paramIdx)
+{
+    ApplyParam(paramIdx, true);
+}
+
+void Vellumbra::ApplyParam(int paramIdx, bool compensate)
 {
     if (paramIdx < 0 || paramIdx >= kNumParams)
         return;
@@ -296,7 +335,10 @@ void Vellumbra::ApplyParamChange(int paramIdx)
         break;
     case kInputGain:
     case kGainCompensation:
-        ApplyGainCompensation();
+        if (compensate)
+            ApplyGainCompensation();
+        else
+            inputGain.store(DbToGain(GetParam(kInputGain)->Value()));
         break;
     case kHighShelfGain:
         ApplyHighShelfGain(v);
@@ -367,19 +409,19 @@ void Vellumbra::SelectTapeFromParams()
 void Vellumbra::ApplyOversamplingChoice(double choice)
 {
     const std::optional<OversamplingFactor> factor = ResolveOversampling(choice, GetSampleRate());
-    // Reported also when unchanged.
-    if (factor)
-        SetLatencyAndNotifyHost(OversamplingLatency(*factor));
+    if (!factor || chosenFactor.exchange(*factor) == *factor)
+        return;
+    SetLatencyAndNotifyHost(OversamplingLatency(*factor));
 
     if (CanReconfigureDspNow())
     {
         // Supersedes anything the main thread posted before.
         pendingOversampling.store(kNoOversamplingRequest);
-        ApplyOversamplingFactor(factor);
+        ApplyOversamplingFactor(*factor);
     }
     else
     {
-        pendingOversampling.store(factor ? static_cast<int>(*factor) : kReprepareOnly);
+        pendingOversampling.store(*factor);
     }
 }
 
@@ -388,18 +430,14 @@ bool Vellumbra::ApplyPostedOversampling()
     const int posted = pendingOversampling.exchange(kNoOversamplingRequest);
     if (posted == kNoOversamplingRequest)
         return false;
-    ApplyOversamplingFactor(posted == kReprepareOnly ? std::nullopt
-                                                     : std::optional(static_cast<OversamplingFactor>(posted)));
+    ApplyOversamplingFactor(static_cast<OversamplingFactor>(posted));
     return true;
 }
 
-void Vellumbra::ApplyOversamplingFactor(std::optional<OversamplingFactor> factor)
+void Vellumbra::ApplyOversamplingFactor(OversamplingFactor factor)
 {
-    if (factor)
-    {
-        oversampler.SetFactor(*factor);
-        oversamplingFactor.store(1 << *factor);
-    }
+    oversampler.SetFactor(factor);
+    oversamplingFactor.store(1 << factor);
     // Also clears the oversampler's filter states.
     oversampler.PrepareBuffers(blockSize.load());
     ResetDspSettings();

@@ -41,7 +41,14 @@ public:
 
     void ProcessBlock(double** inputs, double** outputs, int nFrames) override;
     void ResetDsp() override;
+    // Host rates from 8000 to 768000 Hz: the range the chain's fixed stages
+    // are designed for; four times the highest still fits the integer rates
+    // the DSP objects take.
+    bool SupportsSampleRate(double sampleRate) const override;
     void ApplyParamChange(int paramIdx) override;
+    // A restore sets the values its document holds: gain compensation does
+    // not move "Output Gain" away from the value stored with it.
+    void OnParamChange(int paramIdx, iplug::ParamChangeSource source, int sampleOffset) override;
     // The editor hooks, defined with the editor in VellumbraEditor.cpp.
     void RunIdleTick() override;
     void SendEditorInfo() override;
@@ -68,6 +75,8 @@ private:
     // The five EQ bands in the order the mixer stage runs them.
     std::array<EqFilterBand*, 5> EqBandsInOrder() const;
 
+    // ApplyParamChange; compensate false for a restore.
+    void ApplyParam(int paramIdx, bool compensate);
     // The idle tick's two parts: the parameter link, then the meters.
     void AdoptLinkedParams();
     void SendMeterLevels();
@@ -80,10 +89,15 @@ private:
     void ApplyHighShelfGain(double gainDb);
     void ApplyLowShelfGain(double gainDb);
     void SelectTapeFromParams();
+    // A choice that resolves to the factor in use changes nothing: hosts
+    // resend unchanged automation every block, and every restore resends it.
     void ApplyOversamplingChoice(double choice);
     // Steps of an oversampling change that touch the DSP objects: the new
     // factor, buffers prepared for the current block size, then a reset.
-    void ApplyOversamplingFactor(std::optional<OversamplingFactor> factor);
+    void ApplyOversamplingFactor(OversamplingFactor factor);
+    // At set-up: fresh true-peak states for every factor at the host rate,
+    // so a factor or channel change on the audio thread allocates nothing.
+    void PrepareLimiterStates();
     // Applies an "Oversampling" change the main thread posted; false when
     // none was waiting.
     bool ApplyPostedOversampling();
@@ -114,12 +128,13 @@ private:
     std::unique_ptr<EqFilterBand> PeakBand;
     std::unique_ptr<EqFilterBand> LowShelfBand;
     std::array<AutoGainVU, kNumMeters> detectors;
-    PolyphaseOversampler oversampler{kFactorNone, true, 2, 2};
+    PolyphaseOversampler oversampler{kFactorNone, true, 2, 2, kFactor4x};
 
+    // The factor last chosen, applied or waiting for the audio thread.
+    std::atomic<int> chosenFactor{kFactorNone};
     // An "Oversampling" change from the main thread waiting for the audio
-    // thread: kNoOversamplingRequest, kReprepareOnly or an OversamplingFactor.
+    // thread: kNoOversamplingRequest or an OversamplingFactor.
     static constexpr int kNoOversamplingRequest = -1;
-    static constexpr int kReprepareOnly = -2;
     std::atomic<int> pendingOversampling{kNoOversamplingRequest};
     // Gain compensation moved "Output Gain" on the audio thread; the next
     // idle tick shows it on the page.

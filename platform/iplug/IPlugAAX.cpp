@@ -49,12 +49,18 @@ aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
 {
     if (hostController == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
+    // A rate the plug-in cannot serve is refused, so nothing renders at it.
     const double rate = hostController->GetSampleRate();
-    if (!(rate > 0.0) || !std::isfinite(rate))
+    if (!plugin->SupportsSampleRate(rate))
         return aax::AAX_ERROR_NULL_OBJECT;
+    for (size_t c = 0; c < inputScratch.size(); ++c)
+    {
+        inputScratch[c].assign(kSliceFrames, 0.0);
+        outputScratch[c].assign(kSliceFrames, 0.0);
+    }
     controller.store(hostController);
     sampleRate.store(rate);
-    plugin->PrepareProcessing(rate, maxBlockSize.load());
+    plugin->PrepareProcessing(rate, kSliceFrames);
     // The host learns the latency the initialisation pass set.
     hostController->SetSignalLatency(plugin->GetLatency());
     return aax::AAX_SUCCESS;
@@ -218,18 +224,6 @@ aax::AAX_Result IPlugAAX::GetNumberOfChanges(int32_t* numChanges) const
     return aax::AAX_SUCCESS;
 }
 
-void IPlugAAX::GrowBlockSize(int frames)
-{
-    // A configuration change: the only time the audio thread allocates.
-    for (size_t c = 0; c < inputScratch.size(); ++c)
-    {
-        inputScratch[c].assign(static_cast<size_t>(frames), 0.0);
-        outputScratch[c].assign(static_cast<size_t>(frames), 0.0);
-    }
-    maxBlockSize.store(frames);
-    plugin->PrepareProcessing(sampleRate.load(), frames);
-}
-
 void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, int32_t nChannels, int32_t nFrames)
 {
     if (outputs == nullptr || nFrames <= 0 || nChannels <= 0)
@@ -242,25 +236,27 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
                 std::fill_n(outputs[c], nFrames, 0.0f);
         return;
     }
-    if (nFrames > maxBlockSize.load())
-        GrowBlockSize(nFrames);
-    for (size_t c = 0; c < inputScratch.size(); ++c)
+    for (int start = 0; start < nFrames; start += kSliceFrames)
     {
-        double* copy = inputScratch[c].data();
-        const bool hasInput = inputs != nullptr && static_cast<int>(c) < channels && inputs[c] != nullptr;
-        for (int k = 0; k < nFrames; ++k)
-            copy[k] = hasInput ? static_cast<double>(inputs[c][k]) : 0.0;
-        inputPointers[c] = copy;
-        outputPointers[c] = outputScratch[c].data();
-    }
-    plugin->ProcessHostBlock(inputPointers.data(), outputPointers.data(), nFrames, channels);
-    for (int c = 0; c < channels; ++c)
-    {
-        if (outputs[c] == nullptr)
-            continue;
-        const double* result = outputScratch[static_cast<size_t>(c)].data();
-        for (int k = 0; k < nFrames; ++k)
-            outputs[c][k] = static_cast<float>(result[k]);
+        const int frames = std::min(nFrames - start, kSliceFrames);
+        for (size_t c = 0; c < inputScratch.size(); ++c)
+        {
+            double* copy = inputScratch[c].data();
+            const bool hasInput = inputs != nullptr && static_cast<int>(c) < channels && inputs[c] != nullptr;
+            for (int k = 0; k < frames; ++k)
+                copy[k] = hasInput ? static_cast<double>(inputs[c][start + k]) : 0.0;
+            inputPointers[c] = copy;
+            outputPointers[c] = outputScratch[c].data();
+        }
+        plugin->ProcessHostBlock(inputPointers.data(), outputPointers.data(), frames, channels);
+        for (int c = 0; c < channels; ++c)
+        {
+            if (outputs[c] == nullptr)
+                continue;
+            const double* result = outputScratch[static_cast<size_t>(c)].data();
+            for (int k = 0; k < frames; ++k)
+                outputs[c][start + k] = static_cast<float>(result[k]);
+        }
     }
 }
 

@@ -53,8 +53,9 @@ public:
 private:
     bool IsParam(int32_t index) const { return index >= 0 && index < plugin->NParams(); }
     aax::AAX_CTypeID ChunkId() const { return static_cast<aax::AAX_CTypeID>(plugin->GetConfig().uniqueId); }
-    // Makes room for blocks of `frames` and sets the plug-in up for them.
-    void GrowBlockSize(int frames);
+    // AAX announces no block size: blocks are processed in slices of at most
+    // this many frames, prepared for at initialisation.
+    static constexpr int kSliceFrames = 1024;
 
     // IHostNotifier, on the main thread.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
@@ -64,9 +65,8 @@ private:
     std::atomic<aax::AAX_IController*> controller{nullptr};
     std::atomic<double> sampleRate{0.0};
     std::atomic<int32_t> changeCount{0};
-    std::atomic<int> maxBlockSize{0};
 
-    // Audio-thread storage, grown with the longest block seen.
+    // Audio-thread storage for one slice, made at initialisation.
     std::vector<std::vector<double>> inputScratch;
     std::vector<std::vector<double>> outputScratch;
     std::vector<double*> inputPointers;

@@ -131,7 +131,9 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
 
     plugin->TakeStateReadFailure();
     const int end = plugin->ReadStateChunk(chunk, 0);
-    const bool documentRejected = plugin->TakeStateReadFailure();
+    // A rejected document changes nothing, the bypass included.
+    if (plugin->TakeStateReadFailure())
+        return vst3::kResultFalse;
     vst3::uint8 word[4] = {};
     vst3::int32 read = 0;
     if (end < 0 || state->seek(start + end, vst3::IBStream::kSeekSet, nullptr) != vst3::kResultOk ||
@@ -142,7 +144,7 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
                                                      static_cast<vst3::uint32>(word[3]) << 24);
     bypass.store(Clamp01(bypassWord));
     plugin->SendAllParamValuesToEditor();
-    return documentRejected ? vst3::kResultFalse : vst3::kResultOk;
+    return vst3::kResultOk;
 }
 
 vst3::tresult IPlugVST3::setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
@@ -180,6 +182,8 @@ vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
     if (setup.symbolicSampleSize != vst3::kSample64 || setup.maxSamplesPerBlock <= 0 ||
         !(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate))
         return vst3::kInvalidArgument;
+    if (!plugin->SupportsSampleRate(setup.sampleRate))
+        return vst3::kResultFalse;
     maxBlockSize = setup.maxSamplesPerBlock;
     scratch.assign(scratchPointers.size(), std::vector<double>(static_cast<size_t>(maxBlockSize), 0.0));
     for (size_t i = 0; i < scratch.size(); ++i)

@@ -1,6 +1,9 @@
 #include "platform/iplug/Plugin.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/iplug/ScopedFlushDenormals.h"
 
 namespace iplug {
 
@@ -15,17 +18,26 @@ void Plugin::Initialise(std::string_view hostName)
     OnParamReset(kSourceReset);
 }
 
-void Plugin::PrepareProcessing(double sampleRate, int maxBlockSize)
+bool Plugin::PrepareProcessing(double sampleRate, int maxBlockSize)
 {
+    if (!SupportsSampleRate(sampleRate))
+        return false;
     SetSampleRate(sampleRate);
     SetBlockSize(maxBlockSize);
     processingPrepared.store(true);
     ResetDsp();
+    return true;
+}
+
+bool Plugin::SupportsSampleRate(double sampleRate) const
+{
+    return std::isfinite(sampleRate) && sampleRate > 0.0;
 }
 
 void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, int connectedOutputs,
                               std::span<const HostParamChange> automation)
 {
+    const ScopedFlushDenormals flushDenormals;
     audioCallbackThread.store(std::this_thread::get_id());
     IMidiMsg midiFromEditor;
     while (TakeMidiMessageFromEditor(midiFromEditor))

@@ -32,15 +32,19 @@ public:
     void Initialise(std::string_view hostName);
 
     // Main thread, while no block runs: the host sets up processing with its
-    // sample rate and longest block, then the reset hook runs.
-    void PrepareProcessing(double sampleRate, int maxBlockSize);
+    // sample rate and longest block, then the reset hook runs. A rate the
+    // plug-in cannot serve changes nothing and answers false.
+    bool PrepareProcessing(double sampleRate, int maxBlockSize);
+    // The host rates the plug-in serves; by default any finite positive one.
+    virtual bool SupportsSampleRate(double sampleRate) const;
     // Whether the host has set up processing at least once; before that no
     // block can run.
     bool IsProcessingPrepared() const { return processingPrepared.load(); }
 
     // Audio thread, one host block: applies the block's automation through
-    // the parameter hook (kSourceHost), then ProcessBlock. The connected
-    // output count is limited to the plug-in's channel configurations.
+    // the parameter hook (kSourceHost), then ProcessBlock, all with subnormal
+    // numbers flushed to zero. The connected output count is limited to the
+    // plug-in's channel configurations.
     void ProcessHostBlock(double** inputs, double** outputs, int nFrames, int connectedOutputs,
                           std::span<const HostParamChange> automation = {});
 

@@ -23,7 +23,7 @@ public:
     IParamValueQueue* getParameterData(int32 index) override;
 
 private:
-    class Queue : public IParamValueQueue
+    class Queue final : public IParamValueQueue
     {
     public:
         explicit Queue(ParamID id) : id(id) {}

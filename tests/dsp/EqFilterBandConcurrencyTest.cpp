@@ -4,14 +4,13 @@
 
 #include <atomic>
 #include <cmath>
-#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace {
 
 // One thread processes while another changes every setting and a third
-// stands in for other bands taking the shared update lock. Run under
+// runs another instance's band. Run under
 // ThreadSanitizer, this shows the band shares nothing unsynchronised.
 TEST(EqFilterBandConcurrency, SettersFromAnotherThreadWhileProcessing)
 {
@@ -32,10 +31,13 @@ TEST(EqFilterBandConcurrency, SettersFromAnotherThreadWhileProcessing)
         }
     });
     std::thread otherBands([&] {
-        while (!stop)
+        EqFilterBand other;
+        double left = 0.5, right = -0.5;
+        double* io[] = {&left, &right};
+        for (int i = 0; !stop; ++i)
         {
-            std::lock_guard lock(EqFilterBand::sUpdateMutex);
-            std::this_thread::yield();
+            other.SetGainDb(i % 2 == 0 ? 3.0 : -3.0);
+            other.Process(io, 1);
         }
     });
 

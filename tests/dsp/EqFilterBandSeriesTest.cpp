@@ -6,11 +6,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 // ProcessSeries must give what Process on each band in turn gives, bit for
@@ -23,41 +20,6 @@ constexpr int kRate = 96000;
 // end glides part-way through a block.
 constexpr int kBlockLengths[] = {512, 1, 0, 300, 1024, 77, 2048};
 
-// Holds the bands' shared update lock from another thread while it lives,
-// as another instance's band would.
-class BusyUpdateLock
-{
-public:
-    BusyUpdateLock()
-        : holder([this] {
-              std::unique_lock lock(EqFilterBand::sUpdateMutex);
-              std::unique_lock state(mutex);
-              held = true;
-              changed.notify_all();
-              changed.wait(state, [this] { return released; });
-          })
-    {
-        std::unique_lock state(mutex);
-        changed.wait(state, [this] { return held; });
-    }
-    ~BusyUpdateLock()
-    {
-        {
-            std::lock_guard state(mutex);
-            released = true;
-        }
-        changed.notify_all();
-        holder.join();
-    }
-
-private:
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false;
-    bool released = false;
-    std::thread holder;
-};
-
 // One band's settings before a block; the script calls it for every band.
 using Change = void (*)(int block, int band, EqFilterBand&);
 
@@ -68,13 +30,7 @@ struct Scenario
     int channels;
     int blocks;
     Change change;
-    bool (*updateLockBusy)(int block);
 };
-
-bool NeverBusy(int)
-{
-    return false;
-}
 
 void DeskGlides(int block, int band, EqFilterBand& b)
 {
@@ -105,24 +61,19 @@ void ChannelCounts(int block, int band, EqFilterBand& b)
         b.SetFrequency(2000 + 100 * band + 10 * block);
 }
 
-void ChangesWhileLockBusy(int block, int band, EqFilterBand& b)
+void GainChangesInSomeBlocks(int block, int band, EqFilterBand& b)
 {
     if (block % 3 == 0)
         b.SetGainDb(1.5 * band - 0.5 * block);
 }
 
-bool LockBusyInSomeBlocks(int block)
-{
-    return block % 3 != 2;
-}
-
 const Scenario kScenarios[] = {
-    {"desk bands, stereo", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 40, DeskGlides, NeverBusy},
-    {"desk bands, mono", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 1, 40, DeskGlides, NeverBusy},
-    {"more bands than one pass takes", {kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowPass, kEqRbjHighPass, kEqRbjAllPass, kEqRbjBandPass}, 2, 30, DeskGlides, NeverBusy},
-    {"type changes", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 40, TypeChanges, NeverBusy},
-    {"channel counts", {kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf, kEqRbjHighShelf}, 2, 30, ChannelCounts, NeverBusy},
-    {"update lock busy", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 30, ChangesWhileLockBusy, LockBusyInSomeBlocks},
+    {"desk bands, stereo", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 40, DeskGlides},
+    {"desk bands, mono", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 1, 40, DeskGlides},
+    {"more bands than one pass takes", {kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowPass, kEqRbjHighPass, kEqRbjAllPass, kEqRbjBandPass}, 2, 30, DeskGlides},
+    {"type changes", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 40, TypeChanges},
+    {"channel counts", {kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf, kEqRbjHighShelf}, 2, 30, ChannelCounts},
+    {"gain changes in some blocks", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 30, GainChangesInSomeBlocks},
 };
 
 bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
@@ -174,14 +125,9 @@ TEST(EqFilterBandSeries, GivesWhatEachBandInTurnGivesBitForBit)
                 scenario.change(block, static_cast<int>(k), *series.bands[k]);
                 scenario.change(block, static_cast<int>(k), *oneByOne.bands[k]);
             }
-            {
-                std::unique_ptr<BusyUpdateLock> busy;
-                if (scenario.updateLockBusy(block))
-                    busy = std::make_unique<BusyUpdateLock>();
-                EqFilterBand::ProcessSeries(series.pointers.data(), static_cast<int>(series.pointers.size()), seriesPointers, n);
-                for (EqFilterBand* band : oneByOne.pointers)
-                    band->Process(oneByOnePointers, n);
-            }
+            EqFilterBand::ProcessSeries(series.pointers.data(), static_cast<int>(series.pointers.size()), seriesPointers, n);
+            for (EqFilterBand* band : oneByOne.pointers)
+                band->Process(oneByOnePointers, n);
 
             for (int c = 0; c < 2; ++c)
                 ASSERT_TRUE(SameBits(seriesIo[c], oneByOneIo[c])) << scenario.name << ", block " << block << ", channel " << c;

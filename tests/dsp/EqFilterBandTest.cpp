@@ -339,40 +339,50 @@ TEST(EqFilterBand, NoChannelsProcessesNothing)
     EXPECT_EQ(output.right, input.right);
 }
 
-// While another band holds the shared update lock, a band does not wait for
-// it: it keeps its change pending and applies it with the next block.
-TEST(EqFilterBand, ChangePendingWhileTheUpdateLockIsBusyWaitsForTheNextBlock)
+// Bands of other instances update and process on another thread all the
+// while; a change still applies in the very block it arrives in, exactly as
+// it does for a band alone.
+TEST(EqFilterBand, ChangeAppliesInItsBlockWhileOtherBandsUpdate)
 {
-    EqFilterBand changed;
-    EqFilterBand unchanged;
-    Configure(changed, kEqRbjBandShelf);
-    Configure(unchanged, kEqRbjBandShelf);
-    Stereo a = Noise(3 * kBlock, 13);
-    Stereo b = a;
-    ProcessInBlocks(changed, a, 0, kBlock);
-    ProcessInBlocks(unchanged, b, 0, kBlock);
+    constexpr int kBlocks = 200;
+    auto run = [](EqFilterBand& band) {
+        Configure(band, kEqRbjBandShelf);
+        Stereo signal = Noise(kBlocks * kBlock, 13);
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            band.SetFrequency(500 + 100 * block);
+            band.SetGainDb(block % 2 == 0 ? 6.0 : -6.0);
+            ProcessInBlocks(band, signal, block * kBlock, (block + 1) * kBlock);
+        }
+        return signal;
+    };
+    EqFilterBand alone;
+    const Stereo expected = run(alone);
 
-    std::atomic<bool> locked{false};
-    std::atomic<bool> release{false};
-    std::thread otherBand([&] {
-        std::lock_guard lock(EqFilterBand::sUpdateMutex);
-        locked = true;
-        while (!release)
-            std::this_thread::yield();
+    std::atomic<bool> stop{false};
+    std::atomic<int> otherUpdates{0};
+    std::thread otherInstance([&] {
+        EqFilterBand other;
+        Configure(other, kEqRbjBandShelf);
+        std::vector<double> left(1), right(1);
+        double* io[] = {left.data(), right.data()};
+        for (int i = 0; !stop; ++i)
+        {
+            other.SetGainDb(i % 2 == 0 ? 3.0 : -3.0);
+            other.SetFrequency(1000 + i % 100);
+            other.Process(io, 1);
+            ++otherUpdates;
+        }
     });
-    while (!locked)
+    while (otherUpdates < 1000)
         std::this_thread::yield();
+    EqFilterBand contended;
+    const Stereo actual = run(contended);
+    stop = true;
+    otherInstance.join();
 
-    changed.SetFrequency(5000);
-    ProcessInBlocks(changed, a, kBlock, 2 * kBlock);
-    ProcessInBlocks(unchanged, b, kBlock, 2 * kBlock);
-    EXPECT_EQ(a.left, b.left);
-
-    release = true;
-    otherBand.join();
-    ProcessInBlocks(changed, a, 2 * kBlock, 3 * kBlock);
-    ProcessInBlocks(unchanged, b, 2 * kBlock, 3 * kBlock);
-    EXPECT_NE(a.left, b.left);
+    EXPECT_EQ(actual.left, expected.left);
+    EXPECT_EQ(actual.right, expected.right);
 }
 
 } // namespace

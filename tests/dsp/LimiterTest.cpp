@@ -1,6 +1,7 @@
 #include "ChannelBlock.h"
 
 #include "dsp/SimpleLimiter.h"
+#include "host/allocations/AllocationCounter.h"
 
 #include <ebur128.h>
 #include <gtest/gtest.h>
@@ -9,8 +10,6 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
-#include <future>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -297,41 +296,63 @@ TEST(Limiter, ReleaseBeforeTheRateGivesAZeroCoefficient)
     EXPECT_NEAR(block[0][150], 0.5 - kOffset, 1e-12);
 }
 
-// Exposes the meter lock so a test can play the thread that holds it.
-class LockableLimiter : public SimpleLimiter
+// States prepared off the audio thread are taken over at the block after a
+// change of rate or channel count, with no heap call in Process; each starts
+// its measurement afresh, so the limiter gives what one that made its state
+// on the spot gives. Coming back to settings before they were prepared again
+// takes up their last state, still without a heap call.
+TEST(Limiter, PreparedStatesAreHandedOverWithoutHeapCalls)
 {
-public:
-    std::mutex& MeterLock() { return stateMutex; }
-};
+    if (!CountedAllocations::Available())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+    SimpleLimiter prepared;
+    SimpleLimiter onTheSpot;
+    const int rates[] = {kRate, 2 * kRate};
+    prepared.PrepareStates(rates, 2);
+    Configure(prepared, {3.0, 0.0, 50.0}, 2);
+    Configure(onTheSpot, {3.0, 0.0, 50.0}, 2);
 
-TEST(Limiter, BusyMeterKeepsTheLastGainWithoutWaiting)
+    struct Change
+    {
+        int rate;
+        int channels;
+        bool fresh; // false: back to settings whose fresh state is used up
+    };
+    for (const Change& change : {Change{kRate, 2, true}, Change{2 * kRate, 2, true}, Change{2 * kRate, 1, true},
+                                 Change{kRate, 1, true}, Change{2 * kRate, 2, false}, Change{kRate, 2, false}})
+    {
+        SCOPED_TRACE(testing::Message() << change.rate << " Hz, " << change.channels << " channels");
+        for (SimpleLimiter* limiter : {&prepared, &onTheSpot})
+        {
+            limiter->SetSampleRate(change.rate);
+            limiter->SetChannels(change.channels);
+        }
+        Block expected = Sine(change.channels, 256, 1.2, 1000.0);
+        Block actual = expected;
+        ProcessBlock(onTheSpot, expected);
+        auto pointers = ChannelPointers(actual);
+        const CountedAllocations counted;
+        prepared.Process(pointers.data(), static_cast<int>(actual[0].size()));
+        EXPECT_EQ(counted.Count(), 0);
+        if (change.fresh)
+        {
+            EXPECT_EQ(actual, expected);
+        }
+    }
+}
+
+// Settings that nobody prepared are still served, by a state made on the spot.
+TEST(Limiter, UnpreparedSettingsMakeTheirStateInProcess)
 {
-    LockableLimiter limiter;
-    Configure(limiter, {}, 1);
-    Block loud(1, std::vector<double>(64, 1.5));
-    ProcessBlock(limiter, loud);
-    const double lastGain = loud[0].back() / (1.5 - kOffset);
-    ASSERT_LT(lastGain, 0.7);
-
-    std::promise<void> locked;
-    std::promise<void> release;
-    std::thread holder([&] {
-        std::lock_guard lock(limiter.MeterLock());
-        locked.set_value();
-        release.get_future().wait();
-    });
-    locked.get_future().wait();
-    Block quiet(1, std::vector<double>(64, 0.3));
-    ProcessBlock(limiter, quiet);
-    release.set_value();
-    holder.join();
-
-    // The held block is neither measured nor given a new offset sign.
-    for (double sample : quiet[0])
-        ASSERT_DOUBLE_EQ(sample, (0.3 - kOffset) * lastGain);
-    Block next(1, std::vector<double>(4, 0.0));
-    ProcessBlock(limiter, next);
-    EXPECT_GT(next[0][0], 0.0);
+    SimpleLimiter limiter;
+    const int rates[] = {kRate};
+    limiter.PrepareStates(rates, 1);
+    Configure(limiter, {}, 2);
+    ReferenceLimiter reference({}, 2);
+    Block block = Sine(2, 256, 1.5, 1000.0);
+    const Block expected = reference.Apply(block, -kOffset);
+    ProcessBlock(limiter, block);
+    ExpectBlocksNear(block, expected, 1e-12);
 }
 
 TEST(Limiter, SettingsFromAnotherThreadNeverBlockProcessing)

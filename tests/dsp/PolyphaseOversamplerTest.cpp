@@ -2,10 +2,13 @@
 #include "HalfBandResponse.h"
 
 #include "dsp/PolyphaseOversampler.h"
+#include "host/allocations/AllocationCounter.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
+#include <cstddef>
 #include <complex>
 #include <string>
 #include <vector>
@@ -320,3 +323,51 @@ TEST(Oversampler, BlockLongerThanPreparedIsProcessedInPieces)
     EXPECT_EQ(run(48), run(256));
 }
 }
+
+namespace
+{
+
+// Heap bytes in use, as the C library counts them (small blocks and mapped ones).
+std::size_t HeapBytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+// The signal buffers hold, per channel and direction, 2 + 4 + ... + 2^max
+// samples per frame, and nothing for the rates above the largest factor.
+TEST(Oversampler, BuffersAreSizedForTheLargestFactorInUse)
+{
+    if (!CountedAllocations::Available())
+        GTEST_SKIP() << "sanitizer builds keep their own heap";
+    constexpr int kChannels = 2;
+    constexpr int kBlock = 8192;
+    for (OversamplingFactor maxFactor : {kFactor2x, kFactor4x, kFactor16x})
+    {
+        SCOPED_TRACE(maxFactor);
+        const std::size_t samplesPerFrame = (std::size_t{2} << maxFactor) - 2;
+        const std::size_t buffers = 2 * kChannels * kBlock * samplesPerFrame * sizeof(double);
+        const std::size_t before = HeapBytesInUse();
+        PolyphaseOversampler oversampler(kFactorNone, true, kChannels, kChannels, maxFactor);
+        oversampler.PrepareBuffers(kBlock);
+        const std::size_t used = HeapBytesInUse() - before;
+        EXPECT_GE(used, buffers);
+        // The block-long silent input and discarded output, then stages,
+        // pointers and the page rounding of large blocks.
+        EXPECT_LT(used, buffers + 2 * kBlock * sizeof(double) + 65536);
+    }
+}
+
+// A factor above the largest one is held at the largest.
+TEST(Oversampler, FactorAboveTheLargestRunsAtTheLargest)
+{
+    PolyphaseOversampler oversampler(kFactorNone, true, 1, 1, kFactor2x);
+    oversampler.SetFactor(kFactor16x);
+    int calls = 0;
+    std::vector<double> samples(16, 1.0);
+    double* io[] = {samples.data()};
+    oversampler.Process(io, io, 16, 1, 1, [&](double**, double**, int) { ++calls; });
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace

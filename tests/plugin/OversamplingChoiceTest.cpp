@@ -36,19 +36,48 @@ TEST(OversamplingChoice, AutoFollowsTheHostRate)
         EXPECT_EQ(ResolveOversampling(3, c.hostRate), c.factor) << c.hostRate;
 }
 
-TEST(OversamplingChoice, AutoResolvesAtTheRateKnownWhenApplied)
+// The initial pass resolves "Auto" at the framework's 48 kHz (4x); the
+// host's set-up resolves it again at the host's rate and reports the latency.
+TEST(OversamplingChoice, AutoResolvesAtTheRateTheHostSetsUp)
 {
     for (const AutoCase& c : kAutoCases)
     {
         SCOPED_TRACE(c.hostRate);
         TestInstance t(c.hostRate);
-        // The initial pass ran at the framework's 48 kHz: 4x.
-        EXPECT_EQ(t.host.Latencies(), std::vector<int>{5});
-        // A new host rate alone changes nothing; applying "Auto" again does.
-        EXPECT_EQ(t.plugin->GetLatency(), 5);
-        t.Edit(kOversampling, 3);
         EXPECT_EQ(t.plugin->GetLatency(), c.latency);
         EXPECT_EQ(t.host.Latencies().back(), c.latency);
+        // Choosing "Auto" again finds the factor in use.
+        const size_t reported = t.host.Latencies().size();
+        t.Edit(kOversampling, 3);
+        EXPECT_EQ(t.host.Latencies().size(), reported);
+    }
+}
+
+TEST(OversamplingChoice, AutoFollowsANewHostRate)
+{
+    TestInstance t(44100.0);
+    ASSERT_TRUE(t.plugin->PrepareProcessing(192000.0, 512));
+    EXPECT_EQ(t.plugin->GetLatency(), 0);
+    EXPECT_EQ(t.host.Latencies().back(), 0);
+    ASSERT_TRUE(t.plugin->PrepareProcessing(88200.0, 512));
+    EXPECT_EQ(t.plugin->GetLatency(), 5);
+}
+
+// A fresh instance and one whose "Auto" was chosen anew sound the same at
+// 96 kHz: both run 2x, whatever the order of calls. (The desk section is off:
+// each instance's desk channels draw their own detune.)
+TEST(OversamplingChoice, FreshAndNewlyChosenAutoSoundTheSame)
+{
+    TestInstance fresh(96000.0);
+    TestInstance chosen(96000.0);
+    fresh.Edit(kMixerEnabled, 0);
+    chosen.Edit(kMixerEnabled, 0);
+    chosen.Edit(kOversampling, 0);
+    chosen.Edit(kOversampling, 3);
+    for (int block = 0; block < 8; ++block)
+    {
+        const plugin_test::Block input = plugin_test::TestSignal(512, block * 512, 0.9);
+        ASSERT_EQ(fresh.Process(input), chosen.Process(input)) << "block " << block;
     }
 }
 

@@ -68,6 +68,37 @@ TEST(GainCompensation, OnlyInputGainAndTheSwitchMirror)
     EXPECT_DOUBLE_EQ(Value(t, kOutputGain), 4.0);
 }
 
+// Output moved after Input: a restore brings back both as stored, and the
+// block is scaled by +6 dB and +2 dB, 10^(8/20) in all.
+TEST(GainCompensation, RestoreKeepsTheStoredOutputGain)
+{
+    TestInstance saved;
+    saved.Edit(kMixerEnabled, 0);
+    saved.Edit(kTapeEnabled, 0);
+    saved.Edit(kOversampling, 0);
+    saved.Edit(kInputGain, 6);
+    saved.Edit(kOutputGain, 2);
+    iplug::IByteChunk state;
+    saved.plugin->WriteStateChunk(state);
+
+    TestInstance restored;
+    ASSERT_EQ(restored.plugin->ReadStateChunk(state, 0), state.Size());
+    EXPECT_EQ(Value(restored, kInputGain), 6.0);
+    EXPECT_EQ(Value(restored, kOutputGain), 2.0);
+    EXPECT_EQ(Value(restored, kGainCompensation), 1.0);
+
+    const Block input = TestSignal(kFrames);
+    const Block output = restored.Process(input);
+    const double gain = std::pow(10.0, 8.0 / 20.0);
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < kFrames; ++k)
+            ASSERT_NEAR(output[c][k], input[c][k] * gain, 1e-12);
+
+    // Compensation still follows the next change of "Input Gain".
+    restored.Edit(kInputGain, 3);
+    EXPECT_NEAR(Value(restored, kOutputGain), -3.0, 1e-12);
+}
+
 TEST(GainCompensation, AutomationOnTheAudioThreadReachesThePageFromTheMainThread)
 {
     TestInstance t(48000.0, kFrames);
@@ -124,17 +155,31 @@ std::unique_ptr<TestInstance> AfterLoudBlocksAt2x()
     return t;
 }
 
-TEST(Reset, ChoosingTheSameOversamplingAgainReportsLatencyAndResets)
+// Hosts resend unchanged automation every block and every restore resends
+// the value: choosing the factor in use again reports nothing and leaves the
+// filters' ringing and the meters as they were, sample for sample.
+TEST(Reset, ChoosingTheSameOversamplingAgainChangesNothing)
 {
-    // Without a reset, silence after loud blocks still shows the filters'
-    // ringing and the meters' decay.
     auto control = AfterLoudBlocksAt2x();
-    EXPECT_NE(control->Process(Silence(kFrames)), Silence(kFrames));
-    EXPECT_TRUE(std::isfinite(control->plugin->GetMeterLevelDb(kMeterInputLeft)));
+    const Block expected = control->Process(Silence(kFrames));
+    EXPECT_NE(expected, Silence(kFrames));
 
     auto t = AfterLoudBlocksAt2x();
     const size_t reported = t->host.Latencies().size();
     t->Edit(kOversampling, 1);
+    const iplug::HostParamChange resent[] = {{kOversampling, 1.0 / 3.0, 0}};
+    EXPECT_EQ(t->Process(Silence(kFrames), -1, resent), expected);
+    EXPECT_EQ(t->host.Latencies().size(), reported);
+    for (MeterCtrlTag tag : {kMeterInputLeft, kMeterOutputLeft})
+        EXPECT_EQ(t->plugin->GetMeterLevelDb(tag), control->plugin->GetMeterLevelDb(tag)) << tag;
+}
+
+// Another factor still restarts the filters and the meters from silence.
+TEST(Reset, ChoosingAnotherOversamplingReportsLatencyAndResets)
+{
+    auto t = AfterLoudBlocksAt2x();
+    const size_t reported = t->host.Latencies().size();
+    t->Edit(kOversampling, 2);
     EXPECT_EQ(t->host.Latencies().size(), reported + 1);
     EXPECT_EQ(t->host.Latencies().back(), 5);
     EXPECT_EQ(t->Process(Silence(kFrames)), Silence(kFrames));

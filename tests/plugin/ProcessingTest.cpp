@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <cstdlib>
 
 #include <gtest/gtest.h>
@@ -159,6 +160,117 @@ TEST(Processing, LowHostRatesGiveFiniteOutputAtEveryFactor)
                     for (double x : channel)
                         ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
         }
+}
+
+// Without oversampling at 8000 Hz, "Peak Frequency" reaches and passes half
+// the rate; every setting, reached by a glide from 1000 Hz or set before the
+// first block, stays finite and bounded for two seconds.
+TEST(Processing, PeakFrequencyAtAndAboveHalfTheRateStaysFinite)
+{
+    constexpr double kRate = 8000.0;
+    for (double hz : {3950.0, 3990.0, 3999.0, 4000.0, 4001.0, 4500.0, 5000.0})
+        for (bool beforeFirstBlock : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << hz << " Hz, set before the first block: " << beforeFirstBlock);
+            TestInstance t(kRate, kFrames);
+            t.Edit(kOversampling, kFactorNone);
+            t.Edit(kPeakGain, 6.0);
+            if (beforeFirstBlock)
+                t.Edit(kPeakFrequency, hz);
+            for (int block = 0; block * kFrames < 2 * kRate; ++block)
+            {
+                if (block == 1)
+                    t.Edit(kPeakFrequency, hz);
+                for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.9)))
+                    for (double x : channel)
+                        ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+            }
+        }
+}
+
+// A rate that arrives after the setting limits it just the same.
+TEST(Processing, LowerHostRateLaterLimitsAnEarlierPeakFrequency)
+{
+    TestInstance t(48000.0, kFrames);
+    t.Edit(kOversampling, kFactorNone);
+    t.Edit(kPeakGain, 6.0);
+    t.Edit(kPeakFrequency, 5000.0);
+    t.Process(TestSignal(kFrames));
+    ASSERT_TRUE(t.plugin->PrepareProcessing(8000.0, kFrames));
+    for (int block = 0; block < 64; ++block)
+        for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.9)))
+            for (double x : channel)
+                ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+}
+
+struct HostRateCase
+{
+    double rate;
+    bool served;
+};
+
+constexpr HostRateCase kHostRateCases[] = {
+    {8000.0, true},      {768000.0, true},   {44100.0, true},   {7999.999, false},
+    {1234.5678, false},  {768000.5, false},  {0.0, false},      {-48000.0, false},
+    {std::numeric_limits<double>::quiet_NaN(), false},          {std::numeric_limits<double>::infinity(), false},
+    {1e300, false},
+};
+
+TEST(Processing, SetUpRefusesHostRatesThePluginCannotServe)
+{
+    for (const HostRateCase& c : kHostRateCases)
+    {
+        SCOPED_TRACE(c.rate);
+        auto plugin = CreatePluginInstance(iplug::InstanceInfo());
+        plugin->Initialise("Test Host");
+        EXPECT_EQ(plugin->PrepareProcessing(c.rate, 512), c.served);
+        EXPECT_EQ(plugin->IsProcessingPrepared(), c.served);
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct PoisonCase
+{
+    const char* label;
+    double value;
+    int frame;
+};
+
+constexpr PoisonCase kPoisonCases[] = {
+    {"NaN first", std::numeric_limits<double>::quiet_NaN(), 0},
+    {"NaN last", std::numeric_limits<double>::quiet_NaN(), kFrames - 1},
+    {"+inf in the middle", std::numeric_limits<double>::infinity(), kFrames / 2},
+    {"-inf last", -std::numeric_limits<double>::infinity(), kFrames - 1},
+    {"overflow through the input gain", 1e308, 3},
+};
+
+// One sample that is not finite (or becomes so through the input gain) leaves
+// no trace: the block after it is finite again, at every factor and routing,
+// and so are the meters.
+TEST(Processing, InputThatIsNotFiniteLeavesNoTrace)
+{
+    for (const PoisonCase& c : kPoisonCases)
+        for (int factor : {kFactorNone, kFactor2x, kFactor4x})
+            for (int routing : {0, 1})
+            {
+                SCOPED_TRACE(testing::Message() << c.label << ", factor " << factor << ", routing " << routing);
+                TestInstance t(48000.0, kFrames);
+                t.Edit(kOversampling, factor);
+                t.Edit(kRouting, routing);
+                t.Edit(kInputGain, 12.0);
+                Block poisoned = TestSignal(kFrames, 0, 0.5);
+                poisoned[0][static_cast<size_t>(c.frame)] = c.value;
+                t.Process(poisoned);
+                for (int block = 1; block < 4; ++block)
+                    for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.5)))
+                        for (double x : channel)
+                            ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+                EXPECT_FALSE(std::isnan(t.plugin->GetMeterLevelDb(kMeterInputLeft)));
+                EXPECT_FALSE(std::isnan(t.plugin->GetMeterLevelDb(kMeterOutputLeft)));
+            }
 }
 
 } // namespace

@@ -114,7 +114,7 @@ struct ReadCase
     const char* label;
     IByteChunk chunk;
     int startPos;
-    int expectedEnd;
+    int expectedEnd; // -1 for a state that cannot be read
     bool documentRead; // hooks ran, preset slot untouched
     std::vector<std::pair<ParamIndex, double>> expectedValues;
 };
@@ -129,7 +129,7 @@ std::vector<ReadCase> ReadCases()
     std::vector<ReadCase> cases;
     auto add = [&](const char* label, const std::string& text, bool read,
                    std::vector<std::pair<ParamIndex, double>> values) {
-        cases.push_back({label, chunkOf(text), 0, endOf(text), read, std::move(values)});
+        cases.push_back({label, chunkOf(text), 0, read ? endOf(text) : -1, read, std::move(values)});
     };
 
     add("boolean 0.5 steps up", doc(Element("Mixer Enabled", "0.5")), true, {{kMixerEnabled, 1}});
@@ -148,17 +148,18 @@ std::vector<ReadCase> ReadCases()
     add("extra keys and whitespace",
         "{ \"version\" : 7, \"extra\":[1],\n \"params\" : [ " + Element("Tape Type", "1") + " ] }  \n", true,
         {{kTapeType, 1}});
-    add("no params member sets nothing", R"({"version":"1.0.1"})", true, {{kInputGain, -1}});
-    add("null document sets nothing", "null", true, {{kInputGain, -1}});
+    add("no params member is no state", R"({"version":"1.0.1"})", false, {{kInputGain, -1}});
+    add("null document is no state", "null", false, {{kInputGain, -1}});
 
     add("true is not a number", doc(Element("Routing", "true")), false, {{kRouting, 0}});
-    add("missing value stops, earlier kept",
+    add("missing value sets nothing, not even earlier elements",
         doc(Element("Input Gain", "5") + R"(,{"name":"Link"},)" + Element("Peak Gain", "3")), false,
-        {{kInputGain, 5}, {kLink, 0}, {kPeakGain, 2}});
+        {{kInputGain, -1}, {kLink, 0}, {kPeakGain, 2}});
     add("string value", doc(Element("Peak Gain", "\"3\"")), false, {{kPeakGain, 2}});
     add("element without a name", doc(Element("Input Gain", "4") + R"(,{"value":1})"), false,
-        {{kInputGain, 4}});
-    add("element that is no object", doc("1"), false, {{kInputGain, -1}});
+        {{kInputGain, -1}});
+    add("element that is no object", doc(Element("Peak Gain", "4") + ",1"), false, {{kPeakGain, 2}});
+    add("params as a number", R"({"params":3})", false, {{kInputGain, -1}});
     add("params as an object", R"({"params":{"name":"Link","value":1}})", false, {{kLink, 0}});
     add("top-level array", "[1]", false, {{kInputGain, -1}});
     add("trailing character", doc(Element("Peak Gain", "1")) + "x", false, {{kPeakGain, 2}});
@@ -166,11 +167,11 @@ std::vector<ReadCase> ReadCases()
     add("comments are not allowed", R"({"params":[] /* none */})", false, {});
     add("number too large", doc(Element("Peak Gain", "1e400")), false, {{kPeakGain, 2}});
 
-    cases.push_back({"length 0", ChunkOf("", 0), 0, 4, false, {}});
+    cases.push_back({"length 0", ChunkOf("", 0), 0, -1, false, {}});
     const std::string zeroInside = doc(Element("Link", "1")) + std::string("\0garbage", 8);
     cases.push_back(
         {"zero byte ends the text", ChunkOf(zeroInside), 0, endOf(zeroInside), true, {{kLink, 1}}});
-    cases.push_back({"length beyond the chunk", ChunkOf(doc(""), 1000), 0, 1004, false, {}});
+    cases.push_back({"length beyond the chunk", ChunkOf(doc(""), 1000), 0, -1, false, {}});
     IByteChunk shortChunk;
     shortChunk.PutBytes("\x05\x00", 2);
     cases.push_back({"chunk too short for the length", shortChunk, 0, -1, false, {}});

@@ -242,22 +242,39 @@ TEST_F(Vst3Instance, StreamWithoutTheBypassWordRestoresButAnswersFailure)
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(65536), 1.0);
 }
 
-TEST_F(Vst3Instance, FramedDocumentThatFailsToReadAnswersFailureAndKeepsEarlierValues)
+TEST_F(Vst3Instance, FramedDocumentThatFailsToReadAnswersFailureAndChangesNothing)
 {
-    // "Link" without a value stops the read after "Input Gain" was set.
+    // "Link" without a value makes the whole document unreadable, so even
+    // "Input Gain" before it keeps its value, and the bypass word 1 is not
+    // applied.
     const std::string text = R"({"params":[{"name":"Input Gain","value":6.0},{"name":"Link"}]})";
-    std::vector<vst3::uint8> bytes(4 + text.size() + 4, 0); // length, text, bypass word 0
+    std::vector<vst3::uint8> bytes(4 + text.size() + 4, 0); // length, text, bypass word 1
     bytes[0] = static_cast<vst3::uint8>(text.size());
     std::copy(text.begin(), text.end(), bytes.begin() + 4);
+    bytes[4 + text.size()] = 1;
 
     auto stream = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(bytes));
     EXPECT_EQ(component->setState(stream.get()), vst3::kResultFalse);
-    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kInputGain), (6.0 + 30.0) / 60.0);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kInputGain), 0.5);
+    EXPECT_EQ(controller->getParamNormalized(vst3::ParamID{65536}), 0.0);
 
     auto saved = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream());
     ASSERT_EQ(component->getState(saved.get()), vst3::kResultOk);
     auto whole = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(saved->Bytes()));
     EXPECT_EQ(component->setState(whole.get()), vst3::kResultOk);
+}
+
+TEST_F(Vst3Instance, SetUpAtARateThePluginCannotServeAnswersFailure)
+{
+    auto processor = IPtr<vst3::IAudioProcessor>::Query(component.get());
+    vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample64, 128, 1234.5678};
+    EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultFalse);
+    setup.sampleRate = 1e12;
+    EXPECT_EQ(processor->setupProcessing(setup), vst3::kResultFalse);
+    // Nothing was set up, so no block runs.
+    vst3::ProcessData data;
+    data.symbolicSampleSize = vst3::kSample64;
+    EXPECT_EQ(processor->process(data), vst3::kNotInitialized);
 }
 
 TEST_F(Vst3Instance, HostThreadsWorkWhileBlocksRun)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "host/allocations/AllocationCounter.h"
 #include "platform/aax/AAXRegistration.h"
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "tests/formats/LoadedModule.h"
@@ -181,10 +183,11 @@ TEST_F(AaxDescriptionTest, AFailedCallLeavesTheEffectOutButStillNamesTheMaker)
 class TestController final : public aax::AAX_IController
 {
 public:
-    double GetSampleRate() const override { return 48000.0; }
+    double GetSampleRate() const override { return sampleRate; }
     void SetSignalLatency(int32_t samples) override { latencies.push_back(samples); }
     void PostSetValueRequest(int32_t index, double) override { posted.push_back(index); }
 
+    double sampleRate = 48000.0;
     std::vector<int32_t> latencies;
     std::vector<int32_t> posted;
 };
@@ -315,6 +318,35 @@ TEST_F(AaxInstanceTest, InitialisationReportsTheLatencyAndRendersMonoAndStereo)
         instance->RenderAudio(inputs, outputs, channels, 256);
         EXPECT_NE(outLeft[255], 9.0f);
         EXPECT_EQ(outRight[255] != 9.0f, channels == 2);
+    }
+}
+
+// AAX announces no block size: a block longer than any before is rendered
+// in slices prepared at initialisation, with no heap call on the audio thread.
+TEST_F(AaxInstanceTest, LongBlocksRenderWithoutHeapCalls)
+{
+    if (!CountedAllocations::Available())
+        GTEST_SKIP() << "allocations are not counted in sanitizer builds";
+    for (int frames : {256, 3000, 8192})
+    {
+        std::vector<float> left(frames, 0.25f), right(frames, -0.25f), outLeft(frames, 9.0f), outRight(frames, 9.0f);
+        const float* inputs[] = {left.data(), right.data()};
+        float* outputs[] = {outLeft.data(), outRight.data()};
+        const CountedAllocations counted;
+        instance->RenderAudio(inputs, outputs, 2, frames);
+        EXPECT_EQ(counted.Count(), 0) << frames;
+        for (float x : outLeft)
+            ASSERT_TRUE(std::isfinite(x) && x != 9.0f) << frames;
+    }
+}
+
+TEST_F(AaxInstanceTest, RatesThePluginCannotServeAreRefused)
+{
+    for (double rate : {1234.5678, 7999.0, 768001.0})
+    {
+        TestController other;
+        other.sampleRate = rate;
+        EXPECT_NE(instance->Initialize(&other), aax::AAX_SUCCESS) << rate;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/iplug/Plugin.h"
 
+#include <limits>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +40,22 @@ std::ostream& operator<<(std::ostream& os, const Event& e)
     return os << e.what << '(' << e.index << ',' << e.source << ')';
 }
 
+// What the thread's floating-point mode makes of subnormal numbers: half the
+// smallest normal double as a result, and a subnormal operand times one.
+struct SubnormalResults
+{
+    double halfOfSmallestNormal = -1.0;
+    double subnormalTimesOne = -1.0;
+};
+
+SubnormalResults SubnormalArithmetic()
+{
+    volatile double smallestNormal = std::numeric_limits<double>::min();
+    volatile double subnormal = std::numeric_limits<double>::denorm_min() * 4.0;
+    volatile double one = 1.0;
+    return {smallestNormal * 0.5, subnormal * one};
+}
+
 // Records every hook the framework runs.
 class RecordingPlugin : public Plugin
 {
@@ -70,6 +87,7 @@ public:
     {
         events.push_back({"block", nFrames, ConnectedOutputChannels()});
         callbackThreadSeenByBlock = IsAudioCallbackThread();
+        subnormalsInBlock = SubnormalArithmetic();
     }
     bool WriteStateChunk(IByteChunk& chunk) override
     {
@@ -81,6 +99,7 @@ public:
     int ticks = 0;
     bool callbackThreadSeenByHook = false;
     bool callbackThreadSeenByBlock = false;
+    SubnormalResults subnormalsInBlock;
 };
 
 class RecordingHost : public IHostNotifier
@@ -216,6 +235,22 @@ TEST(PluginBase, HostBlockAppliesAutomationOnTheAudioThreadBeforeProcessing)
     EXPECT_TRUE(plugin.callbackThreadSeenByHook);
     EXPECT_TRUE(plugin.callbackThreadSeenByBlock);
     EXPECT_FALSE(plugin.IsAudioCallbackThread());
+}
+
+TEST(PluginBase, HostBlockFlushesSubnormalsToZeroAndRestoresTheHostsMode)
+{
+    RecordingPlugin plugin;
+    plugin.PrepareProcessing(48000.0, 64);
+    SubnormalResults afterBlock;
+    std::thread audio([&] {
+        plugin.ProcessHostBlock(nullptr, nullptr, 64, 2);
+        afterBlock = SubnormalArithmetic();
+    });
+    audio.join();
+    EXPECT_EQ(plugin.subnormalsInBlock.halfOfSmallestNormal, 0.0);
+    EXPECT_EQ(plugin.subnormalsInBlock.subnormalTimesOne, 0.0);
+    EXPECT_EQ(afterBlock.halfOfSmallestNormal, std::numeric_limits<double>::min() / 2);
+    EXPECT_EQ(afterBlock.subnormalTimesOne, std::numeric_limits<double>::denorm_min() * 4);
 }
 
 TEST(PluginBase, IdleTimerRunsTheIdleTickEveryFiftyMillisecondsOnTheHostsLoop)

@@ -93,6 +93,13 @@ public:
         double gain = 0;
         if (chunk.GetInt32(length, startPos) < 0)
             return -1;
+        // Only a gain of eight bytes is a state; the end of anything else
+        // is still reported, as a reader may.
+        if (length != 8)
+        {
+            NoteStateReadFailed();
+            return startPos + 4 + length;
+        }
         if (chunk.GetBytes(&gain, 8, startPos + 4) > 0)
             GetParam(kGain)->Set(gain);
         return startPos + 4 + length;
@@ -545,6 +552,20 @@ TEST_F(IPlugVST3Test, StateWithoutTheBypassWordRestoresButFails)
 
     auto empty = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream());
     EXPECT_EQ(wrapper->setState(empty.get()), vst3::kResultFalse);
+}
+
+TEST_F(IPlugVST3Test, RejectedStateChangesNeitherParametersNorBypassAndFails)
+{
+    RecordingPage page;
+    plugin->AttachPage(&page);
+    plugin->GetParam(0)->Set(2.0);
+    const std::vector<vst3::uint8> bytes = {4, 0, 0, 0, 0, 0, 0x80, 0x3f, 1, 0, 0, 0};
+    auto stream = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(bytes));
+    EXPECT_EQ(wrapper->setState(stream.get()), vst3::kResultFalse);
+    EXPECT_EQ(plugin->GetParam(0)->Value(), 2.0);
+    EXPECT_FALSE(wrapper->IsBypassed());
+    EXPECT_TRUE(page.scripts.empty());
+    plugin->DetachPage();
 }
 
 TEST_F(IPlugVST3Test, DestroyedOnceThroughWhicheverInterfaceReleasesLast)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "host/validate/ValidationContext.h"
+
+// The checks of `vellumbra-host validate`, each reporting one line.
+
+// Audio: every rate from 8000 to 384000 Hz and odd ones processes to finite
+// output, rates the plug-in cannot serve are refused; block sizes 1 to 8192
+// and random ones, 0 frames included; every parameter fuzzed every block;
+// silence in gives neither NaN, infinity nor subnormal numbers out; a block
+// that is not finite leaves the next one finite.
+void CheckSampleRates(ValidationContext& context);
+void CheckBlockSizes(ValidationContext& context);
+void CheckParameterFuzz(ValidationContext& context);
+void CheckSilence(ValidationContext& context);
+void CheckNonFiniteInput(ValidationContext& context);
+
+// State: saved, restored and saved again byte for byte; random and mutated
+// bytes are taken whole or not at all.
+void CheckStateRoundTrip(ValidationContext& context);
+void CheckStateFuzz(ValidationContext& context);
+
+// Two instances processing at once on two threads give what each gives.
+void CheckTwoThreads(ValidationContext& context);
+
+// A latency change made on the audio thread reaches the host, through the
+// run loop the host serves on its main thread.
+void CheckLatencyReachesHost(ValidationContext& context);
+
+// No heap call in any block that any check above processed.
+void CheckHeapCalls(ValidationContext& context);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "host/RunLoop.h"
+#include "host/validate/PluginUnderTest.h"
+#include "host/validate/ValidationReport.h"
+#include "platform/vst3/IPluginFactory.h"
+
+// What every check works with: the module's factory, the report, the run
+// loop that the validator's main thread serves while checks process on an
+// audio thread, a seeded generator (every run draws the same values, so a
+// failure can be replayed), and the heap-call tally of every block that any
+// check processed.
+struct ValidationContext
+{
+    ValidationContext(vst3::IPluginFactory& moduleFactory, ValidationReport& validationReport)
+        : factory(moduleFactory), report(validationReport)
+    {
+    }
+
+    vst3::IPluginFactory& factory;
+    ValidationReport& report;
+    RunLoop loop;
+    std::mt19937 random{20261212};
+
+    // Adds an instance's blocks and heap calls to the tally; any thread.
+    void Tally(const PluginUnderTest& instance);
+    long HeapCalls();
+    long Blocks();
+
+private:
+    std::mutex tallyMutex;
+    long heapCalls = 0;
+    long blocks = 0;
+};
+
+// The id of the parameter with this title; throws HostError when none has it.
+vst3::ParamID ParameterId(const HostedPlugin& plugin, const std::string& title);
