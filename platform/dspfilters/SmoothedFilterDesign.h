@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 
@@ -14,7 +16,9 @@ namespace Dsp {
 // the parameters in effect move linearly to the new ones over the next
 // transitionSamples samples processed, and the sections are redesigned for
 // every one of those samples. A setting during a glide starts a new glide from
-// the point reached. The first setting takes effect at once.
+// the point reached. The first setting takes effect at once. Outside a glide,
+// a setting to the parameters in effect starts none: the glide would give the
+// same sections at every sample, so the steady section stays available.
 //
 // DesignClass provides: static constexpr Kind kind; static constexpr
 // std::array<ParamID, N> paramIds (its parameters in position order);
@@ -76,6 +80,10 @@ protected:
             design.setParams(newParams);
             return;
         }
+        // With no glide under way, a glide to the point reached would land on
+        // it again at every sample: the design in place is already the one.
+        if (remainingSamples == 0 && landsOnItself(newParams))
+            return;
         glideFrom = pointReached;
         remainingSamples = transitionSamples;
     }
@@ -190,6 +198,20 @@ private:
     {
         for (int s = firstStage; s < design.numStages; ++s)
             state[s].processBlock(samples, numSamples, design.stages[s]);
+    }
+
+    // Whether target is pointReached and every step from it to itself, v + (v
+    // - v) * t, gives v back bit for bit: so for finite values but -0.
+    bool landsOnItself(const Params& target) const
+    {
+        for (std::size_t p = 0; p < DesignClass::paramIds.size(); ++p)
+        {
+            const double v = pointReached[p];
+            if (std::bit_cast<std::uint64_t>(target[p]) != std::bit_cast<std::uint64_t>(v) || !std::isfinite(v) ||
+                (v == 0.0 && std::signbit(v)))
+                return false;
+        }
+        return true;
     }
 
     static bool sameBits(const Params& a, const Params& b)

@@ -214,4 +214,61 @@ TEST(SmoothedFilterDesign, ProcessPairGivesWhatEachDesignGivesAlone)
     }
 }
 
+
+// A setting to the parameters already in effect, outside a glide, keeps the
+// design steady (its one section stays available for series processing),
+// and the output matches a twin that was never given the setting.
+struct RepeatCase
+{
+    const char* name;
+    std::vector<Setting> settings;   // the last one is the repeat, at sample 3000
+    bool staysSteady;
+};
+
+const RepeatCase kRepeatCases[] = {
+    {"the frequency in effect", {{3000, Dsp::idFrequency, 1000.0}}, true},
+    {"the frequency reached by an ended glide", {{200, Dsp::idFrequency, 5000.0}, {3000, Dsp::idFrequency, 5000.0}}, true},
+    {"another frequency", {{3000, Dsp::idFrequency, 1001.0}}, false},
+    {"the target of a glide under way", {{2500, Dsp::idFrequency, 5000.0}, {3000, Dsp::idFrequency, 5000.0}}, false},
+    {"a Q of -0, which a glide would turn into +0", {{200, Dsp::idQ, -0.0}, {3000, Dsp::idQ, -0.0}}, false},
+};
+
+TEST(SmoothedFilterDesign, ASettingToTheParametersInEffectStartsNoGlide)
+{
+    constexpr int kLength = 4000;
+    Dsp::Params first;
+    first[0] = 48000.0;
+    first[1] = 1000.0;
+    first[2] = 0.7;
+    const std::vector<double> input = test_signals::Noise(kLength, 3);
+    for (const RepeatCase& c : kRepeatCases)
+    {
+        auto repeated = MakeSmoothed<Dsp::RBJ::Design::LowPass>();
+        auto twin = MakeSmoothed<Dsp::RBJ::Design::LowPass>();
+        std::vector<double> repeatedOut = input, twinOut = input;
+        repeated->setParams(first);
+        twin->setParams(first);
+        int done = 0;
+        for (const Setting& s : c.settings)
+        {
+            double* channels[] = {repeatedOut.data() + done, twinOut.data() + done};
+            repeated->process(s.sample - done, &channels[0]);
+            twin->process(s.sample - done, &channels[1]);
+            done = s.sample;
+            repeated->setParamById(s.paramId, s.value);
+            if (&s != &c.settings.back())
+                twin->setParamById(s.paramId, s.value);
+        }
+        EXPECT_EQ(repeated->steadySection().section != nullptr, c.staysSteady) << c.name;
+        double* channels[] = {repeatedOut.data() + done, twinOut.data() + done};
+        repeated->process(kLength - done, &channels[0]);
+        twin->process(kLength - done, &channels[1]);
+        if (c.staysSteady)
+        {
+            for (int i = 0; i < kLength; ++i)
+                ASSERT_EQ(repeatedOut[i], twinOut[i]) << c.name << " at sample " << i;
+        }
+    }
+}
+
 } // namespace
