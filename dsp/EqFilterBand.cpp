@@ -19,6 +19,15 @@ constexpr int kTransitionSamples = 1024;
 // Butterworth shelves keep the default order 2).
 constexpr std::array<int, kNumEqFilterTypes> kOrderSetByType{0, 1, 2, 3, 4, 0, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 8, 8, 0};
 
+// What flag held, leaving it clear. Every block checks every flag and
+// settings change rarely: a plain load first keeps the locked exchange for
+// when something is pending.
+template <class T>
+T TakePending(std::atomic<T>& flag)
+{
+    return flag.load() ? flag.exchange(T{}) : T{};
+}
+
 template <class DesignClass>
 std::unique_ptr<Dsp::Filter> MakeDesign()
 {
@@ -182,16 +191,16 @@ void EqFilterBand::ProcessPrepared(const Prepared& prepared, double* const* io, 
 
 void EqFilterBand::ApplyPendingUpdates()
 {
-    if (sampleRatePending.exchange(false))
+    if (TakePending(sampleRatePending))
         ApplySampleRate();
-    if (const std::uint32_t typeMask = orderPendingTypes.exchange(0); typeMask != 0)
+    if (const std::uint32_t typeMask = TakePending(orderPendingTypes); typeMask != 0)
         ApplyOrders(typeMask);
 
-    if (frequencyPending.exchange(false))
+    if (TakePending(frequencyPending))
         UpdateFrequency();
-    if (qPending.exchange(false))
+    if (TakePending(qPending))
         UpdateQ();
-    if (gainPending.exchange(false))
+    if (TakePending(gainPending))
         UpdateGain();
 }
 
