@@ -43,7 +43,6 @@ public:
     static void ProcessPair(const CascadeChain& first, const CascadeChain& second, double* firstSamples,
                             double* secondSamples, size_t frames);
 
-private:
     // The stages of the whole chain in processing order, with their histories.
     struct StageList {
         std::array<const Stage*, kMaxStages> stages;
@@ -51,6 +50,7 @@ private:
         int count = 0;
     };
 
+private:
     // False when a filter does not have exactly one channel or the chain has
     // more than kMaxStages stages.
     bool Gather(StageList& list) const;

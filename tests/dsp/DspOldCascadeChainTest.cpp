@@ -77,6 +77,7 @@ std::vector<ChainCase> Chains()
         Chain<>("empty"),
         Chain<&F::peak>("one stage"),
         Chain<&F::butterLowPass2, &F::highShelf>("two filters"),
+        Chain<&F::lowPassA, &F::peak>("three stages"),
         Chain<&F::highPass, &F::peak, &F::lowShelf, &F::highShelf, &F::butterHighPass, &F::butterLowPass2>(
             "six filters"),
         Chain<&F::lowPassA, &F::lowPassB, &F::lowPassC, &F::lowPassD>("eight stages"),
