@@ -1,5 +1,7 @@
 #include "dsp/DspOldCascadeChain.h"
 
+#include "platform/dspfilters/CpuHasAvx.h"
+
 #include <type_traits>
 
 #include "dsp/DspOldStageRecursion.h"
@@ -26,15 +28,6 @@ void WithStageCount(int count, Run&& run)
 // Four doubles that each addition and multiplication treats lane by lane,
 // rounded as the scalar operations round them.
 using Quad = double __attribute__((vector_size(4 * sizeof(double))));
-
-bool CpuHasAvx()
-{
-    static const bool hasAvx = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return hasAvx;
-}
 
 // The S stages of two chains, staggered: stage s runs kLag * s samples
 // behind stage 0, so in each step every stage works on its own sample and
@@ -206,7 +199,7 @@ void CascadeChain::ProcessPair(const CascadeChain& first, const CascadeChain& se
     WithStageCount(firstList.count, [&](auto stageCount) {
         constexpr int S = decltype(stageCount)::value;
 #if defined(__x86_64__) || defined(__i386__)
-        if (CanStagger<S>(frames) && CpuHasAvx()) {
+        if (CanStagger<S>(frames) && Dsp::CpuHasAvx()) {
             ProcessStaggeredPairAvx<S>(firstList, secondList, firstSamples, secondSamples, static_cast<int>(frames));
             return;
         }

@@ -1,5 +1,7 @@
 #include "platform/dspfilters/DirectFormII.h"
 
+#include "platform/dspfilters/CpuHasAvx.h"
+
 #include <cstddef>
 #include <type_traits>
 
@@ -70,15 +72,6 @@ void ProcessSeriesOf(const DirectFormII::Link* links, double* const* channels, i
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-
-bool CpuHasAvx()
-{
-    static const bool hasAvx = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return hasAvx;
-}
 
 // Five links over two channels, staggered so that four lanes carry two links
 // at once. Link k runs kLag * k samples behind link 0: in each step the quad
