@@ -23,6 +23,12 @@ void WithStageCount(int count, Run&& run)
 
 } // namespace
 
+void CascadeChain::ClearHistories() const
+{
+    for (int f = 0; f < filterCount; ++f)
+        filters[f]->ClearHistory();
+}
+
 bool CascadeChain::Gather(StageList& list) const
 {
     list.count = 0;
