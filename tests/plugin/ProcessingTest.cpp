@@ -405,3 +405,24 @@ TEST(Processing, OnlyABlockThatOverflowsIsSilencedAndRestartsTheChain)
 }
 
 } // namespace
+
+namespace {
+
+// A meter's followers overflow beyond about 1.15e308 (the rectified sample is
+// raised by 3.9 dB first): that block reads infinity, the next reads again.
+TEST(Processing, MeterThatOverflowedReadsAgainAfterTheBlock)
+{
+    TestInstance t(48000.0, kFrames);
+    t.Edit(kGainCompensation, 0);
+    t.Edit(kMixerEnabled, 0);
+    t.Edit(kTapeEnabled, 0);
+    t.Edit(kOutputGain, -30.0);
+    t.Process(TestSignal(kFrames));
+    t.Process(Block(2, std::vector<double>(kFrames, 1.5e308)));
+    EXPECT_EQ(t.plugin->GetMeterLevelDb(kMeterInputLeft), std::numeric_limits<double>::infinity());
+    t.Process(TestSignal(kFrames, kFrames));
+    for (MeterCtrlTag tag : {kMeterInputLeft, kMeterInputRight, kMeterOutputLeft, kMeterOutputRight})
+        EXPECT_TRUE(std::isfinite(t.plugin->GetMeterLevelDb(tag))) << tag;
+}
+
+} // namespace
