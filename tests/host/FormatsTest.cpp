@@ -39,18 +39,6 @@ nlohmann::json DocumentOf(const std::vector<uint8_t>& bytes)
     return {};
 }
 
-std::vector<std::vector<double>> Samples(const std::string& path)
-{
-    AudioFileReader reader(path);
-    std::vector<std::vector<double>> samples(static_cast<size_t>(reader.Channels()),
-                                             std::vector<double>(static_cast<size_t>(reader.Frames())));
-    std::vector<double*> pointers;
-    for (auto& channel : samples)
-        pointers.push_back(channel.data());
-    reader.Read(pointers.data(), reader.Frames());
-    return samples;
-}
-
 class FormatsTest : public HostTestFiles
 {
 protected:
@@ -103,7 +91,7 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
     ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "1"}).status, 0);
     // Single-precision samples in and out: what AAX hands over in single
     // precision is then the same as what the others compute in double.
-    WriteAudio(PathFor("in-float.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, Samples(PathFor("in.wav")));
+    WriteAudio(PathFor("in-float.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, ReadAudio(PathFor("in.wav")));
     // The same settings for all three: VST2 and AAX know their parameters
     // only by normalised values, so they come as a state.
     ASSERT_EQ(RunWith(kForms[0], {"--set", "Input Gain=6", "--set", "Oversampling=2X", "save-state",
@@ -118,7 +106,7 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
         const std::string out = PathFor(std::string(form.name) + ".wav");
         const Outcome outcome = RunWith(form, {"--load-state", PathFor("settings.bin"), "render", PathFor("in-float.wav"), out});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
-        outputs.push_back(Samples(out));
+        outputs.push_back(ReadAudio(out));
     }
     ASSERT_EQ(outputs[0].size(), 2u);
     ASSERT_EQ(outputs[0][0].size(), 48000u);

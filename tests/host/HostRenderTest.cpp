@@ -29,18 +29,6 @@ void WriteImpulse(const std::string& path, int channels = 2, int format = SF_FOR
     WriteAudio(path, rate, format, samples);
 }
 
-std::vector<std::vector<double>> ReadAll(const std::string& path)
-{
-    AudioFileReader reader(path);
-    std::vector<std::vector<double>> samples(static_cast<size_t>(reader.Channels()),
-                                             std::vector<double>(static_cast<size_t>(reader.Frames())));
-    std::vector<double*> pointers;
-    for (auto& channel : samples)
-        pointers.push_back(channel.data());
-    EXPECT_EQ(reader.Read(pointers.data(), reader.Frames()), reader.Frames());
-    return samples;
-}
-
 int LoudestFrame(const std::vector<double>& samples)
 {
     const auto loudest = std::max_element(samples.begin(), samples.end(),
@@ -106,7 +94,7 @@ TEST_F(HostRenderTest, ImpulseComesOutWhereItWentIn)
                                      "Mixer Enabled=off", "--set", "Tape Enabled=off"});
         ASSERT_EQ(outcome.status, 0) << outcome.err;
         EXPECT_NE(outcome.out.find(c.latency), std::string::npos) << outcome.out;
-        const auto output = ReadAll(PathFor("out.wav"));
+        const auto output = ReadAudio(PathFor("out.wav"));
         ASSERT_EQ(output.size(), 2u);
         ASSERT_EQ(output[0].size(), static_cast<size_t>(kFrames));
         for (size_t channel = 0; channel < 2; ++channel)
@@ -126,7 +114,7 @@ TEST_F(HostRenderTest, BypassGivesTheInputBackInPlace)
     const Outcome outcome = Run({"render", PathFor("impulse.wav"), PathFor("out.wav"), "--set", "Bypass=on"});
     ASSERT_EQ(outcome.status, 0) << outcome.err;
     EXPECT_NE(outcome.out.find("latency 5 "), std::string::npos) << outcome.out;
-    EXPECT_EQ(ReadAll(PathFor("out.wav")), ReadAll(PathFor("impulse.wav")));
+    EXPECT_EQ(ReadAudio(PathFor("out.wav")), ReadAudio(PathFor("impulse.wav")));
 }
 
 TEST_F(HostRenderTest, MonoFlacAtAnotherRateWithTail)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
 #include "host/HostApp.h"
 
@@ -22,6 +23,19 @@ inline void WriteAudio(const std::string& path, int rate, int format,
     AudioFileWriter writer(path, rate, static_cast<int>(samples.size()), format);
     writer.Write(pointers.data(), static_cast<int64_t>(samples[0].size()));
     writer.Finish();
+}
+
+// Every sample of an audio file, one vector per channel.
+inline std::vector<std::vector<double>> ReadAudio(const std::string& path)
+{
+    AudioFileReader reader(path);
+    std::vector<std::vector<double>> samples(static_cast<size_t>(reader.Channels()),
+                                             std::vector<double>(static_cast<size_t>(reader.Frames())));
+    std::vector<double*> pointers;
+    for (auto& channel : samples)
+        pointers.push_back(channel.data());
+    EXPECT_EQ(reader.Read(pointers.data(), reader.Frames()), reader.Frames());
+    return samples;
 }
 
 // A fresh folder per test, removed afterwards, and a way to run the host

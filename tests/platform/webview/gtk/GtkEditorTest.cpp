@@ -23,23 +23,31 @@ namespace {
 
 using Json = nlohmann::json;
 
-// Placed at document start after the framework's own scripts: every script
-// call the plug-in makes is posted back as a "recorded" message, and each
-// value is answered as the page's controls answer it.
+// Placed at document start after the framework's own scripts: once the
+// page's scripts have defined the receivers, each is wrapped so that every
+// script call the plug-in makes is posted back as a "recorded" message before
+// the page handles it, and each value is answered as an echoing page would.
 constexpr const char* kRecordingScript = R"js(
-window.SCMFD = (ctrlTag, msgTag, size, msg) =>
-  IPlugSendMsg({msg: "recorded", call: "SCMFD", args: [ctrlTag, msgTag, size, JSON.parse(atob(msg))]});
-window.SPVFD = (paramIdx, value) => {
-  IPlugSendMsg({msg: "recorded", call: "SPVFD", args: [paramIdx, value]});
-  IPlugSendMsg({msg: "SPVFUI", paramIdx: paramIdx, value: value});
-};
-window.SCVFD = (ctrlTag, value) => IPlugSendMsg({msg: "recorded", call: "SCVFD", args: [ctrlTag, value]});
-window.SAMFD = (msgTag, size, msg) => {
-  IPlugSendMsg({msg: "recorded", call: "SAMFD", args: [msgTag, size, JSON.parse(atob(msg))]});
-  IPlugSendMsg({msg: "SPVFUI", paramIdx: 10, value: 1});
-  document.body.style.background = "#2a6";
-  document.body.insertAdjacentHTML("beforeend", "<h1>" + JSON.parse(atob(msg)).name + "</h1>");
-};
+document.addEventListener("DOMContentLoaded", () => {
+  const record = (name, before) => {
+    const handle = window[name];
+    window[name] = (...args) => {
+      before(...args);
+      if (handle) handle(...args);
+    };
+  };
+  record("SCMFD", (ctrlTag, msgTag, size, msg) =>
+    IPlugSendMsg({msg: "recorded", call: "SCMFD", args: [ctrlTag, msgTag, size, JSON.parse(atob(msg))]}));
+  record("SPVFD", (paramIdx, value) => {
+    IPlugSendMsg({msg: "recorded", call: "SPVFD", args: [paramIdx, value]});
+    IPlugSendMsg({msg: "SPVFUI", paramIdx: paramIdx, value: value});
+  });
+  record("SCVFD", (ctrlTag, value) => IPlugSendMsg({msg: "recorded", call: "SCVFD", args: [ctrlTag, value]}));
+  record("SAMFD", (msgTag, size, msg) => {
+    IPlugSendMsg({msg: "recorded", call: "SAMFD", args: [msgTag, size, JSON.parse(atob(msg))]});
+    IPlugSendMsg({msg: "SPVFUI", paramIdx: 10, value: 1});
+  });
+});
 )js";
 
 // GTK's web views, with the recording script and a record of every message
