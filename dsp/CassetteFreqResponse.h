@@ -28,6 +28,8 @@ public:
     // Both are models of the same class.
     static void ProcessPair(CassetteFreqResponse& left, CassetteFreqResponse& right, double* leftSamples,
                             double* rightSamples, int n);
+    // Restarts every stage from silence; the design stays.
+    void ClearHistories() const { stageChain.ClearHistories(); }
     // Linear peak amplitude of the model's hiss; 0 until the first design.
     double GetHissLevel() const { return hissLevel; }
 

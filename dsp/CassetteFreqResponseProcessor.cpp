@@ -26,6 +26,15 @@ void CassetteFreqResponseProcessor::SetSampleRate(int rate)
     }
 }
 
+void CassetteFreqResponseProcessor::ClearHistories()
+{
+    for (auto& pair : models)
+    {
+        for (CassetteFreqResponse* model : pair)
+            model->ClearHistories();
+    }
+}
+
 void CassetteFreqResponseProcessor::SelectTape(int tapeType, bool highSpeed)
 {
     if (tapeType < kTapeTypeI || tapeType > kTapeTypeIV)

@@ -31,6 +31,9 @@ public:
     void SetChannels(int channels);
     // Safe while a block is processed; takes effect at the next block.
     void SetHissEnabled(bool on);
+    // Restarts every model's filters from silence; designs, selection and
+    // the hiss sequence stay.
+    void ClearHistories();
     // Runs each channel through its selected model, then adds tape hiss from one
     // generator shared by the channels (the right channel continues the left
     // channel's sequence). Until a tape is selected the audio passes unchanged.

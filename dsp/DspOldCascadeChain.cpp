@@ -140,6 +140,12 @@ __attribute__((target("avx"))) void ProcessStaggeredPairAvx(const CascadeChain::
 
 } // namespace
 
+void CascadeChain::ClearHistories() const
+{
+    for (int f = 0; f < filterCount; ++f)
+        filters[f]->ClearHistory();
+}
+
 bool CascadeChain::Gather(StageList& list) const
 {
     list.count = 0;

@@ -32,6 +32,9 @@ public:
     {
     }
 
+    // ClearHistory of each filter.
+    void ClearHistories() const;
+
     // Same result as Process(frames, samples, 0) of each filter in order.
     void Process(double* samples, size_t frames) const;
 

@@ -14,6 +14,11 @@ constexpr double kGlideInputOffset = 1e-18;
 
 } // namespace
 
+void CascadeFilter::ClearHistory()
+{
+    std::fill_n(history, numChannels * maxStages * kHistoryBlockSize, 0.0);
+}
+
 void CascadeFilter::Process(size_t frames, double* samples, int skip)
 {
     if (numChannels == 2 && HasSse3)

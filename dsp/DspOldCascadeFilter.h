@@ -22,6 +22,9 @@ public:
     // call.
     void Process(size_t frames, double* samples, int skip);
 
+    // Restarts every channel and stage from silence; the coefficients stay.
+    void ClearHistory();
+
     // The history block (w1, w2, unused, unused) of one channel and stage.
     double* HistoryBlock(int channel, int stage) const
     {

@@ -9,6 +9,12 @@ class EmphasisBank
 {
 public:
     void SetSampleRate(int rate);
+    // Restarts all four shelves from silence; the designs stay.
+    void ClearHistories() const
+    {
+        preEmphasis.ClearHistories();
+        deEmphasis.ClearHistories();
+    }
     // Pre-emphasis, soft clip, de-emphasis, each over the whole block.
     void ProcessClipped(double* samples, int n);
 

@@ -129,6 +129,13 @@ void EqFilterBand::SetChannels(std::int32_t count)
     channelCount.store(count);
 }
 
+void EqFilterBand::ClearHistories()
+{
+    for (auto& channels : designs)
+        for (auto& design : channels)
+            design->reset();
+}
+
 void EqFilterBand::Process(double* const* io, std::int32_t n)
 {
     ProcessPrepared(Prepare(), io, n);

@@ -46,6 +46,10 @@ public:
 
     void Process(double* const* io, std::int32_t n);
 
+    // Processing thread: restarts every design's filter history from
+    // silence; settings and glides stay.
+    void ClearHistories();
+
     // Process on bands[0], then bands[1], ... over the same block, with the
     // same results bit for bit. Bands that filter with one fixed section each
     // (the shelves outside a glide) and share a channel count run together,

@@ -12,6 +12,13 @@ public:
     // Low-pass with unity gain at DC.
     void SetLowPass(double cutoffHz, int rate);
 
+    // Restarts from silence; the design stays.
+    void ClearHistory()
+    {
+        x1 = 0.0;
+        y1 = 0.0;
+    }
+
     // Filters one sample.
     double Step(double input)
     {

@@ -13,6 +13,13 @@ constexpr int kTruePeakMode = EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
 constexpr unsigned long kLowestMeterRate = 16;
 constexpr unsigned long kHighestMeterRate = 2822400;
 
+// The library has no reset, and a new state allocates. The part of the state
+// the limiter reads, the true-peak interpolator, remembers at most 24 frames
+// (at 96 to 192 kHz; 12 below), so this many silent frames clear it. The
+// loudness filters the state also runs are never read.
+constexpr int kInterpolatorFlushFrames = 64;
+constexpr double kSilentFrames[kInterpolatorFlushFrames * Limiter::kMaxChannels] = {};
+
 void DestroyState(std::atomic<ebur128_state*>& slot)
 {
     if (ebur128_state* state = slot.exchange(nullptr))
@@ -148,6 +155,13 @@ void Limiter::ReplaceState()
         trueMeter = ebur128_init(static_cast<unsigned>(channels), rate, kTruePeakMode);
     if (trueMeter != nullptr)
         meterChannels = channels;
+}
+
+void Limiter::RestartFromSilence()
+{
+    ClearEnvelope();
+    if (trueMeter != nullptr)
+        ebur128_add_frames_double(trueMeter, kSilentFrames, kInterpolatorFlushFrames);
 }
 
 void Limiter::Process(double** io, int n)

@@ -53,9 +53,15 @@ public:
     // Limits io[0..channels-1][0..n-1] in place.
     void Process(double** io, int n);
 
+    // Audio thread, without allocating: after a block that left values that
+    // are not finite behind, the envelope and the true-peak measurement
+    // start again from silence.
+    void RestartFromSilence();
+
 protected:
     virtual double DetectEnvelope(double peak) = 0;
     virtual double ComputeGain(double envelope) = 0;
+    virtual void ClearEnvelope() = 0;
 
     // The frames of a block, measured and scaled one by one, once the
     // true-peak state is ready: the derived class runs LimitFrames with its

@@ -83,6 +83,14 @@ void MixerChannel::UpdateDriveGain()
     driveGain = DbToGain(driveDb + (-0.5 * amount) * driveDb);
 }
 
+void MixerChannel::ClearHistories()
+{
+    emphasisBank.ClearHistories();
+    preHighPass.ClearHistory();
+    postHighPass.ClearHistory();
+    lowPass.ClearHistory();
+}
+
 void MixerChannel::Process(double* samples, int n)
 {
     if (n <= 0)

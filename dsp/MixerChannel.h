@@ -36,6 +36,9 @@ public:
     void SetHissEnabled(bool on);
     // Bypasses the curves and the output clip; the mode's gain stays.
     void SetNonlinearBypass(bool on);
+    // Restarts every filter from silence; designs, settings and the hiss
+    // sequence stay.
+    void ClearHistories();
     void Process(double* samples, int n);
     // Both channels of a stereo desk at once, each lane of an SSE2 register
     // holding one channel's recursion and coefficients; the results match

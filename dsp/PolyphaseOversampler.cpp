@@ -79,7 +79,11 @@ void PolyphaseOversampler::PrepareBuffers(int blockSize)
     }
     silentInput.assign(static_cast<std::size_t>(preparedFrames), 0.0);
     discardedOutput.assign(static_cast<std::size_t>(preparedFrames), 0.0);
+    ClearStates();
+}
 
+void PolyphaseOversampler::ClearStates()
+{
     ClearStages(upStages);
     ClearStages(downStages);
 }

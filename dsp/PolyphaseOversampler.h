@@ -45,6 +45,8 @@ public:
     void SetFactor(OversamplingFactor newFactor);
     // Sizes the buffers for blockSize frames and restarts the filters from silence.
     void PrepareBuffers(int blockSize);
+    // Restarts the filters from silence, buffers as they are.
+    void ClearStates();
 
     // inputs and outputs may be the same arrays. Channel counts beyond the
     // object's are ignored; a block longer than the prepared size is processed

@@ -197,6 +197,15 @@ double Saturator::SetDriveDb(double dB)
     return driveGain;
 }
 
+void Saturator::ClearHistories()
+{
+    for (int c = 0; c < kMaxSaturatorChannels; ++c)
+    {
+        preEmphasis[c].ClearHistory();
+        deEmphasis[c].ClearHistory();
+    }
+}
+
 void Saturator::SetChannels(int n)
 {
     numChannels = std::clamp(n, 0, kMaxSaturatorChannels);

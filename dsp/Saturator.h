@@ -30,6 +30,9 @@ public:
     void SetCurve(int newCurve);
     void SetEmphasis(bool on);
 
+    // Restarts every shelf from silence; the designs stay.
+    void ClearHistories();
+
     // Processes `numChannels` blocks of n samples in place.
     void Process(double** channels, int n);
 

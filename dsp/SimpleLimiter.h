@@ -19,6 +19,7 @@ protected:
     double DetectEnvelope(double peak) final { return envelope.Step(std::fabs(peak)); }
     double ComputeGain(double envelopeValue) final { return envelopeValue > threshold ? threshold / envelopeValue : 1.0; }
     void LimitBlock(double** io, int n) final;
+    void ClearEnvelope() final { envelope.value = 0.0; }
 
 private:
     // Rise coefficient 0: the attack is instant.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "dsp/Decibels.h"
@@ -41,6 +42,16 @@ constexpr double kHighestHostRate = 768000.0;
 
 constexpr double kDetectorGateDb = -100.0;
 constexpr double kDetectorLevelOffsetDb = 10.0;
+
+// One pass over the block, without a branch per sample.
+bool AllFinite(double* const* channels, int count, int n)
+{
+    bool finite = true;
+    for (int c = 0; c < count; ++c)
+        for (int k = 0; k < n; ++k)
+            finite &= std::isfinite(channels[c][k]);
+    return finite;
+}
 
 void ConfigureDeskChannel(MixerChannel& channel, int rate)
 {
@@ -151,6 +162,8 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
 
     oversampler.Process(inputs, inputs, nFrames, channels, channels,
                         [this](double** in, double** out, int m) { OversampledChain(in, out, m); });
+    if (!AllFinite(inputs, channels, nFrames))
+        RestartChainFromSilence(inputs, nFrames);
 
     // Paired metering only where the right copy cannot read what the left
     // meter's gain wrote.
@@ -165,6 +178,31 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
     if (stereoOutputs)
         AutoGainVU::ProcessPair(detectors[kMeterOutputLeft], detectors[kMeterOutputRight], outputs[0], outputs[1],
                                 nFrames);
+    RestartOverflowedDetectors();
+}
+
+void Vellumbra::RestartChainFromSilence(double** io, int nFrames)
+{
+    const int channels = channelCount.load();
+    for (int c = 0; c < channels; ++c)
+        std::fill_n(io[c], nFrames, 0.0);
+    oversampler.ClearStates();
+    for (auto& channel : mixerChannels)
+        channel->ClearHistories();
+    for (EqFilterBand* band : EqBandsInOrder())
+        band->ClearHistories();
+    saturator->ClearHistories();
+    limiter->RestartFromSilence();
+    tapeProcessor->ClearHistories();
+}
+
+void Vellumbra::RestartOverflowedDetectors()
+{
+    // A follower that overflowed reads infinity for good; it has no other
+    // way to be infinite.
+    for (AutoGainVU& detector : detectors)
+        if (detector.GetLevelDb() == std::numeric_limits<double>::infinity())
+            detector.Reset();
 }
 
 void Vellumbra::FollowHostBlockSize()

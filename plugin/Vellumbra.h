@@ -71,6 +71,14 @@ private:
     // channelCount arrays of in, processed in place, written to out.
     void OversampledChain(double** in, double** out, int m);
     void MixerStage(double** in, int m);
+    // A block can overflow inside the chain although its input is finite,
+    // and leave filter histories that are not finite, which would keep every
+    // later block so. Such a block comes out silent and every history in the
+    // chain starts again from silence, so the next block is heard again.
+    void RestartChainFromSilence(double** io, int nFrames);
+    // The meters' followers overflow at about 1e308 and would read infinity
+    // from then on: they start again from silence after such a block.
+    void RestartOverflowedDetectors();
     void TapeStage(double** in, int m);
     // The five EQ bands in the order the mixer stage runs them.
     std::array<EqFilterBand*, 5> EqBandsInOrder() const;

@@ -30,6 +30,10 @@ public:
 
     virtual void process(int numSamples, double* const* arrayOfChannels) = 0;
 
+    // Restarts every section's history from silence; parameters, coefficients
+    // and a glide in progress stay.
+    virtual void reset() = 0;
+
     // Processes arrayOfChannels[0] with this design and arrayOfChannels[1]
     // with partner, with the results that process() on each gives. Designs of
     // one type may share the work that is alike for both.

@@ -49,6 +49,8 @@ public:
             processStages(states[c], 0, arrayOfChannels[c] + glided, numSamples - glided);
     }
 
+    void reset() override { states = {}; }
+
     void processPair(Filter& partner, int numSamples, double* const* arrayOfChannels) override
     {
         if constexpr (Channels == 1)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <random>
 #include <thread>
 #include <vector>
@@ -383,6 +384,56 @@ TEST(EqFilterBand, ChangeAppliesInItsBlockWhileOtherBandsUpdate)
 
     EXPECT_EQ(actual.left, expected.left);
     EXPECT_EQ(actual.right, expected.right);
+}
+
+} // namespace
+
+namespace {
+
+// A band whose histories went non-finite and were cleared filters on exactly
+// as a band that heard silence instead, mid-glide included, for each of the
+// types the desk uses.
+TEST(EqFilterBand, ClearedHistoriesFilterAsAfterSilence)
+{
+    for (EqFilterType type : {kEqRbjLowShelf, kEqRbjHighShelf, kEqRbjBandShelf})
+    {
+        SCOPED_TRACE(static_cast<int>(type));
+        EqFilterBand cleared, silent;
+        for (EqFilterBand* band : {&cleared, &silent})
+        {
+            band->SetSampleRate(48000);
+            band->SetType(type);
+            band->SetFrequency(1000);
+            band->SetGainDb(12.0);
+        }
+        std::vector<double> poisonL(256, 1.0), poisonR(256, std::numeric_limits<double>::infinity());
+        poisonL[7] = std::numeric_limits<double>::quiet_NaN();
+        std::vector<double> zerosL(256, 0.0), zerosR(256, 0.0);
+        double* poison[] = {poisonL.data(), poisonR.data()};
+        double* zeros[] = {zerosL.data(), zerosR.data()};
+        cleared.Process(poison, 256);
+        silent.Process(zeros, 256);
+        cleared.ClearHistories();
+
+        std::mt19937 random(5);
+        std::uniform_real_distribution<double> noise(-1.0, 1.0);
+        for (int block = 0; block < 8; ++block)
+        {
+            std::vector<double> l(256), r(256);
+            for (size_t k = 0; k < l.size(); ++k)
+            {
+                l[k] = noise(random);
+                r[k] = noise(random);
+            }
+            std::vector<double> l2 = l, r2 = r;
+            double* a[] = {l.data(), r.data()};
+            double* b[] = {l2.data(), r2.data()};
+            cleared.Process(a, 256);
+            silent.Process(b, 256);
+            ASSERT_EQ(l, l2) << "block " << block;
+            ASSERT_EQ(r, r2) << "block " << block;
+        }
+    }
 }
 
 } // namespace

@@ -376,3 +376,64 @@ TEST(Limiter, SettingsFromAnotherThreadNeverBlockProcessing)
     settings.join();
 }
 }
+
+namespace
+{
+struct RestartCase
+{
+    const char* label;
+    double poison;
+    int rate;
+};
+
+constexpr RestartCase kRestartCases[] = {
+    {"+inf at 48 kHz", INFINITY, 48000},
+    {"-inf at 48 kHz", -INFINITY, 48000},
+    {"NaN at 48 kHz", NAN, 48000},
+    {"+inf at 96 kHz", INFINITY, 96000},
+    {"+inf at 192 kHz", INFINITY, 192000},
+};
+
+// After a block that was not finite, RestartFromSilence leaves the limiter
+// as a fresh one: for a second of loud blocks its output matches that of a
+// limiter that only ever heard silence (within the meter's 1e-15 offset,
+// which the fresh one heard and the restarted one did not).
+TEST(Limiter, RestartFromSilenceForgetsABlockThatWasNotFinite)
+{
+    for (const RestartCase& c : kRestartCases)
+    {
+        SCOPED_TRACE(c.label);
+        SimpleLimiter restarted, fresh;
+        for (SimpleLimiter* limiter : {&restarted, &fresh})
+        {
+            limiter->SetSampleRate(c.rate);
+            limiter->SetReleaseMs(50.0);
+            limiter->SetInputGainDb(3.0);
+            limiter->SetThresholdDb(0.0);
+            limiter->SetChannels(2);
+        }
+        Block loud = Sine(2, 512, 0.9, 1000.0);
+        Block poisoned = loud;
+        poisoned[1][511] = c.poison; // the last frame: still in the interpolator
+        ProcessBlock(restarted, loud);
+        ProcessBlock(restarted, poisoned);
+        restarted.RestartFromSilence();
+        // Two blocks each, so both offsets have the same sign.
+        for (int block = 0; block < 2; ++block)
+        {
+            Block silence(2, std::vector<double>(512, 0.0));
+            ProcessBlock(fresh, silence);
+        }
+        for (int block = 0; block * 512 < c.rate; ++block)
+        {
+            Block a = Sine(2, 512, 0.9, 1000.0);
+            Block b = a;
+            ProcessBlock(restarted, a);
+            ProcessBlock(fresh, b);
+            ExpectBlocksNear(a, b, 1e-12);
+            if (HasFailure())
+                return;
+        }
+    }
+}
+} // namespace

@@ -274,3 +274,155 @@ TEST(Processing, InputThatIsNotFiniteLeavesNoTrace)
 }
 
 } // namespace
+
+namespace {
+
+struct HugeInputCase
+{
+    const char* label;
+    double value;
+    bool alternating; // the sign flips every sample: all of it at half the rate
+};
+
+// Finite after the input gain, but far enough up for the EQ boosts and the
+// oversampler's stages to overflow (1e306 and beyond), or not (1e300).
+constexpr HugeInputCase kHugeInputCases[] = {
+    {"+1e300", 1e300, false},
+    {"-1e300", -1e300, false},
+    {"+1e306", 1e306, false},
+    {"-1e306", -1e306, false},
+    {"+-1e306 alternating", 1e306, true},
+    {"+5e306", 5e306, false},
+};
+
+Block HugeBlock(const HugeInputCase& c, int channels)
+{
+    Block block(static_cast<size_t>(channels), std::vector<double>(kFrames, c.value));
+    if (c.alternating)
+        for (auto& channel : block)
+            for (size_t k = 1; k < channel.size(); k += 2)
+                channel[k] = -c.value;
+    return block;
+}
+
+// A block that overflows inside the chain leaves no trace: every block is
+// finite, and from the second ordinary block on the chain is heard again
+// (without hiss, a silenced block is exact zeros; a huge block that stays
+// finite may leave the limiter holding the level down for a while).
+TEST(Processing, OverflowInsideTheChainRecoversWithinOneBlock)
+{
+    for (const HugeInputCase& c : kHugeInputCases)
+        for (int factor : {kFactorNone, kFactor2x, kFactor4x})
+            for (int channels : {1, 2})
+                for (int routing : {0, 1})
+                {
+                    SCOPED_TRACE(testing::Message() << c.label << ", factor " << factor << ", " << channels
+                                                    << " channels, routing " << routing);
+                    TestInstance t(48000.0, kFrames);
+                    t.Edit(kOversampling, factor);
+                    t.Edit(kRouting, routing);
+                    t.Edit(kInputGain, 30.0);
+                    t.Edit(kHighShelfGain, 15.0);
+                    t.Edit(kPeakGain, 15.0);
+                    t.Edit(kLowShelfGain, 15.0);
+                    t.Edit(kMixerHiss, 0);
+                    t.Edit(kTapeHiss, 0);
+                    t.Process(TestSignal(kFrames, 0, 0.5, channels));
+                    for (const auto& channel : t.Process(HugeBlock(c, channels)))
+                        for (double x : channel)
+                            ASSERT_TRUE(std::isfinite(x)) << "huge block";
+                    for (int block = 2; block < 8; ++block)
+                        for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.5, channels)))
+                        {
+                            double largest = 0.0;
+                            for (double x : channel)
+                            {
+                                ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+                                largest = std::max(largest, std::abs(x));
+                            }
+                            if (block > 2)
+                            {
+                                EXPECT_GT(largest, 0.0) << "block " << block;
+                            }
+                        }
+                    for (MeterCtrlTag tag : {kMeterInputLeft, kMeterOutputLeft})
+                        EXPECT_TRUE(std::isfinite(t.plugin->GetMeterLevelDb(tag))) << tag;
+                }
+}
+
+// With both sections off the chain is the oversampler and the gains, which a
+// reference reproduces exactly: a block whose processing stays finite comes
+// out as it always has, huge or not; a block that overflows comes out silent
+// and the next one runs through filters restarted from silence.
+TEST(Processing, OnlyABlockThatOverflowsIsSilencedAndRestartsTheChain)
+{
+    const double outputGain = DbToGain(30.0);
+    // Ordinary, huge but finite at the output, ordinary, overflowing at the
+    // output gain, then ordinary again.
+    const double amplitudes[] = {0.5, 1e300, 0.5, 1e308, 0.5, 0.5};
+    for (int factor : {kFactorNone, kFactor2x, kFactor4x})
+        for (int channels : {1, 2})
+        {
+            SCOPED_TRACE(testing::Message() << "factor " << factor << ", " << channels << " channels");
+            TestInstance t(48000.0, kFrames);
+            t.Edit(kGainCompensation, 0);
+            t.Edit(kMixerEnabled, 0);
+            t.Edit(kTapeEnabled, 0);
+            t.Edit(kOutputGain, 30.0);
+            t.Edit(kOversampling, factor);
+
+            auto reference = std::make_unique<PolyphaseOversampler>(static_cast<OversamplingFactor>(factor), true, 2, 2);
+            reference->PrepareBuffers(kFrames);
+            int silenced = 0;
+            for (int block = 0; block < 6; ++block)
+            {
+                const Block input = TestSignal(kFrames, block * kFrames, amplitudes[block], channels);
+                Block expected = input;
+                std::vector<double*> io;
+                for (auto& channel : expected)
+                    io.push_back(channel.data());
+                reference->Process(io.data(), io.data(), kFrames, channels, channels,
+                                   [&](double** in, double** out, int m) {
+                                       for (int c = 0; c < channels; ++c)
+                                           for (int k = 0; k < m; ++k)
+                                               out[c][k] = in[c][k] * outputGain;
+                                   });
+                bool finite = true;
+                for (const auto& channel : expected)
+                    for (double x : channel)
+                        finite = finite && std::isfinite(x);
+                if (!finite)
+                {
+                    ++silenced;
+                    expected = Silence(kFrames, channels);
+                    reference = std::make_unique<PolyphaseOversampler>(static_cast<OversamplingFactor>(factor), true, 2, 2);
+                    reference->PrepareBuffers(kFrames);
+                }
+                ASSERT_EQ(t.Process(input), expected) << "block " << block;
+            }
+            EXPECT_EQ(silenced, 1);
+        }
+}
+
+} // namespace
+
+namespace {
+
+// A meter's followers overflow beyond about 1.15e308 (the rectified sample is
+// raised by 3.9 dB first): that block reads infinity, the next reads again.
+TEST(Processing, MeterThatOverflowedReadsAgainAfterTheBlock)
+{
+    TestInstance t(48000.0, kFrames);
+    t.Edit(kGainCompensation, 0);
+    t.Edit(kMixerEnabled, 0);
+    t.Edit(kTapeEnabled, 0);
+    t.Edit(kOutputGain, -30.0);
+    t.Process(TestSignal(kFrames));
+    t.Process(Block(2, std::vector<double>(kFrames, 1.5e308)));
+    EXPECT_EQ(t.plugin->GetMeterLevelDb(kMeterInputLeft), std::numeric_limits<double>::infinity());
+    t.Process(TestSignal(kFrames, kFrames));
+    for (MeterCtrlTag tag : {kMeterInputLeft, kMeterInputRight, kMeterOutputLeft, kMeterOutputRight})
+        EXPECT_TRUE(std::isfinite(t.plugin->GetMeterLevelDb(tag))) << tag;
+}
+
+} // namespace

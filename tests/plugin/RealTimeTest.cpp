@@ -5,7 +5,8 @@
 
 // Blocks on the audio thread make no heap call: not the first, not one that
 // follows a change of connected channels, not one whose automation changes
-// the oversampling factor, however often.
+// the oversampling factor, however often, not one that overflows inside the
+// chain and restarts it.
 namespace {
 
 using namespace plugin_test;
@@ -24,9 +25,10 @@ protected:
         t.plugin->SetHostNotifier(nullptr);
     }
 
-    long HeapCallsOfBlock(int connected, std::span<const iplug::HostParamChange> automation = {})
+    long HeapCallsOfBlock(int connected, std::span<const iplug::HostParamChange> automation = {},
+                          double amplitude = 0.9)
     {
-        Block input = TestSignal(kFrames, frame, 0.9);
+        Block input = TestSignal(kFrames, frame, amplitude);
         frame += kFrames;
         Block output = input;
         std::vector<double*> in, out;
@@ -37,11 +39,14 @@ protected:
         }
         const CountedAllocations counted;
         t.plugin->ProcessHostBlock(in.data(), out.data(), kFrames, connected, automation);
-        return counted.Count();
+        const long count = counted.Count();
+        lastOutput = std::move(output);
+        return count;
     }
 
     TestInstance t{48000.0, kFrames};
     int frame = 0;
+    Block lastOutput;
 };
 
 TEST_F(RealTime, FirstBlockAndChannelChangesMakeNoHeapCall)
@@ -60,6 +65,22 @@ TEST_F(RealTime, OversamplingChangesOnTheAudioThreadMakeNoHeapCall)
         EXPECT_EQ(HeapCallsOfBlock(2, change), 0) << "choice " << choice;
         EXPECT_EQ(HeapCallsOfBlock(1, change), 0) << "choice " << choice << ", mono";
     }
+}
+
+TEST_F(RealTime, RestartAfterAnOverflowMakesNoHeapCall)
+{
+    t.Edit(kInputGain, 30.0);
+    t.Edit(kPeakGain, 15.0);
+    for (int factor : {kFactorNone, kFactor2x, kFactor4x})
+        for (int connected : {2, 1})
+        {
+            const iplug::HostParamChange change[] = {{kOversampling, factor / 3.0, 0}};
+            HeapCallsOfBlock(connected, change);
+            EXPECT_EQ(HeapCallsOfBlock(connected, {}, 1e306), 0) << "factor " << factor << ", " << connected;
+            // Silent: the block did overflow and the chain was restarted.
+            EXPECT_EQ(lastOutput[0], std::vector<double>(kFrames, 0.0));
+            EXPECT_EQ(HeapCallsOfBlock(connected), 0);
+        }
 }
 
 } // namespace
