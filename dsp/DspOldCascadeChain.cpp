@@ -4,6 +4,10 @@
 
 #include <type_traits>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "dsp/DspOldStageRecursion.h"
 
 namespace DspOld {
@@ -130,6 +134,11 @@ __attribute__((target("avx"))) void ProcessStaggeredPairAvx(const CascadeChain::
                 channels[lane % 2][frames - kLag * s - 2] = out2[q][lane];
             }
         }
+
+    // The code after this one is not built for AVX: with the upper halves of
+    // the vector registers left in use, every SSE instruction there would be
+    // slowed down, and the compiler does not clear them on its own here.
+    _mm256_zeroupper();
 
     // End the stagger: stage s takes its last kLag * s samples.
     for (int s = 1; s < S; ++s)
