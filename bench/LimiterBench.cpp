@@ -2,7 +2,7 @@
 
 #include "dsp/SimpleLimiter.h"
 
-#include <ebur128.h>
+#include "LimiterTruePeakCalls.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,27 +16,6 @@ using Clock = std::chrono::steady_clock;
 double Seconds(Clock::time_point from, Clock::time_point to)
 {
     return std::chrono::duration<double>(to - from).count();
-}
-
-// libebur128 doing exactly the measuring the limiter asks of it: one frame per
-// add call and both channels' peaks read back, in the limiter's mode.
-double MeasureWithLibraryAlone(ebur128_state* meter, StereoBenchBlock& block)
-{
-    double peak = 0.0;
-    double frame[2];
-    for (int i = 0; i < StereoBenchBlock::kFrames; ++i)
-    {
-        frame[0] = block.work[0][i];
-        frame[1] = block.work[1][i];
-        ebur128_add_frames_double(meter, frame, 1);
-        for (unsigned c = 0; c < 2; ++c)
-        {
-            double channelPeak = 0.0;
-            ebur128_prev_true_peak(meter, c, &channelPeak);
-            peak = std::max(peak, channelPeak);
-        }
-    }
-    return peak;
 }
 
 // The limiter as the tape stage runs it, timed block by block against the
@@ -67,7 +46,8 @@ void Limiter512Stereo(benchmark::State& state)
         benchmark::DoNotOptimize(block.work[0].data());
         block.Refill();
         const auto libraryStart = Clock::now();
-        benchmark::DoNotOptimize(MeasureWithLibraryAlone(meter, block));
+        benchmark::DoNotOptimize(
+            MeasureTruePeakAsLimiterDoes(meter, block.work[0].data(), block.work[1].data(), StereoBenchBlock::kFrames));
         const auto libraryEnd = Clock::now();
 
         state.SetIterationTime(Seconds(start, limited));

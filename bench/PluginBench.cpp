@@ -1,5 +1,7 @@
 #include <ebur128.h>
 
+#include "LimiterTruePeakCalls.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -100,18 +102,9 @@ public:
     void Measure(int frames)
     {
         double peak = 0.0;
-        for (int k = 0; k < frames; ++k)
-        {
-            const size_t i = static_cast<size_t>(k % kBlock);
-            const double frame[2] = {left[i], right[i]};
-            ebur128_add_frames_double(meter, frame, 1);
-            for (unsigned c = 0; c < 2; ++c)
-            {
-                double channelPeak = 0.0;
-                ebur128_prev_true_peak(meter, c, &channelPeak);
-                peak = std::max(peak, channelPeak);
-            }
-        }
+        for (int done = 0; done < frames; done += kBlock)
+            peak = std::max(peak, MeasureTruePeakAsLimiterDoes(meter, left.data(), right.data(),
+                                                               std::min(kBlock, frames - done)));
         benchmark::DoNotOptimize(peak);
     }
 
