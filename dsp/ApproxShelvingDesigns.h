@@ -49,6 +49,8 @@ struct BellAngle
 
 Angle AngleOf(double sampleRate, double frequency);
 ShelfLevel ShelfLevelOf(double gainDb, double slope);
+// 1/slope - 1: the slope's share of the shelves' t.
+double SlopeTermOf(double slope);
 BellAngle BellAngleOf(double sampleRate, double centreFrequency, double bandwidthOctaves);
 double AmplitudeOf(double gainDb);
 
@@ -85,6 +87,9 @@ private:
 
 // The same designs as design types for Dsp::SmoothedFilterDesign, so their
 // coefficients are also the ones recomputed on every sample of a glide.
+// designRun designs a run of a glide's samples, sections[i] from params[i]
+// for i < count, two samples at a time, with the coefficients setParams
+// gives for each; stages[0] is left as setParams(params[count - 1]) leaves it.
 
 // What the two shelves have in common: their parameters and the parts of
 // their design they keep.
@@ -93,18 +98,22 @@ struct ApproxShelfDesign : Dsp::Cascade<1>
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idSlope};
     ApproxShelvingDetail::Remembered<ApproxShelvingDetail::AngleOf> angle;
     ApproxShelvingDetail::Remembered<ApproxShelvingDetail::ShelfLevelOf> level;
+    ApproxShelvingDetail::Remembered<ApproxShelvingDetail::AmplitudeOf> amplitude;
+    ApproxShelvingDetail::Remembered<ApproxShelvingDetail::SlopeTermOf> slopeTerm;
 };
 
 struct ApproxLowShelfDesign : ApproxShelfDesign
 {
     static constexpr Dsp::Kind kind = Dsp::kindLowShelf;
     void setParams(const Dsp::Params& params);
+    void designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections);
 };
 
 struct ApproxHighShelfDesign : ApproxShelfDesign
 {
     static constexpr Dsp::Kind kind = Dsp::kindHighShelf;
     void setParams(const Dsp::Params& params);
+    void designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections);
 };
 
 struct ApproxBandShelfDesign : Dsp::Cascade<1>
@@ -112,6 +121,7 @@ struct ApproxBandShelfDesign : Dsp::Cascade<1>
     static constexpr Dsp::Kind kind = Dsp::kindBandShelf;
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idBandwidth};
     void setParams(const Dsp::Params& params);
+    void designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections);
     ApproxShelvingDetail::Remembered<ApproxShelvingDetail::BellAngleOf> angle;
     ApproxShelvingDetail::Remembered<ApproxShelvingDetail::AmplitudeOf> amplitude;
 };

@@ -63,6 +63,40 @@ struct DirectFormII
         second.v2 = s2;
     }
 
+    // A block through one section per sample, sections[i] for sample i, as
+    // process() would, with the history held in registers.
+    void processBlockVarying(double* samples, int numSamples, const Biquad* sections)
+    {
+        double z1 = v1;
+        double z2 = v2;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Biquad& s = sections[i];
+            step(samples[i], s.b0, s.b1, s.b2, s.a1, s.a2, z1, z2);
+        }
+        v1 = z1;
+        v2 = z2;
+    }
+
+    // Two histories over two blocks through the same sections, one per
+    // sample, each as processBlockVarying would; the two recursions overlap.
+    static void processBlocksVarying(DirectFormII& first, double* firstSamples, DirectFormII& second, double* secondSamples,
+                                     int numSamples, const Biquad* sections)
+    {
+        double f1 = first.v1, f2 = first.v2;
+        double s1 = second.v1, s2 = second.v2;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const Biquad& s = sections[i];
+            step(firstSamples[i], s.b0, s.b1, s.b2, s.a1, s.a2, f1, f2);
+            step(secondSamples[i], s.b0, s.b1, s.b2, s.a1, s.a2, s1, s2);
+        }
+        first.v1 = f1;
+        first.v2 = f2;
+        second.v1 = s1;
+        second.v2 = s2;
+    }
+
     // Sections in series over a block of one or two channels, with the
     // results of running each link's section over the whole block in turn
     // (processBlock, link after link). links[k * numChannels + c] is link k of

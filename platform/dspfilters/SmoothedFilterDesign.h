@@ -24,7 +24,10 @@ namespace Dsp {
 // std::array<ParamID, N> paramIds (its parameters in position order);
 // static constexpr int maxStages; setParams(const Params&), which fills its
 // stages[0 .. numStages) (it derives from Cascade) from the parameters
-// alone. StateType keeps one section's history and processes one sample
+// alone. A design that also provides designRun(const Params* params, int
+// count, Biquad* sections) has one section, and designs a run of samples at
+// once, sections[i] as setParams(params[i]) designs it and stages[0] as
+// setParams(params[count - 1]) leaves it. StateType keeps one section's history and processes one sample
 // (process), one block (processBlock) or two sections' blocks side by side
 // (processBlocks) through it.
 template <class DesignClass, int Channels, class StateType>
@@ -93,6 +96,10 @@ protected:
 private:
     using ChannelState = std::array<StateType, DesignClass::maxStages>;
 
+    static constexpr bool kDesignsRuns = requires(DesignClass& d, const Params* p, Biquad* s) { d.designRun(p, 1, s); };
+    // How many samples of a glide are designed at once.
+    static constexpr int kGlideRun = 32;
+
     // Two one-channel designs side by side. While both glide through the same
     // parameters they share one redesign per sample; once neither glides, both
     // channels run through the sections together.
@@ -126,12 +133,42 @@ private:
     // redesigned sample by sample. Returns how many that was.
     int glide(int numSamples, double* const* arrayOfChannels)
     {
+        if constexpr (kDesignsRuns)
+        {
+            return glideInRuns(numSamples, [&](int start, int length, const Biquad* sections) {
+                for (int c = 0; c < Channels; ++c)
+                    states[c][0].processBlockVarying(arrayOfChannels[c] + start, length, sections);
+            });
+        }
         const int count = std::min(numSamples, remainingSamples);
         for (int i = 0; i < count; ++i)
         {
             advanceGlide();
             for (int c = 0; c < Channels; ++c)
                 arrayOfChannels[c][i] = processSample(arrayOfChannels[c][i], design, states[c]);
+        }
+        return count;
+    }
+
+    // The glide of a design that designs runs: the parameters of a run of
+    // samples first, then their sections at once, then filterRun(start,
+    // length, sections) filters the run's samples through them.
+    template <class FilterRun>
+    int glideInRuns(int numSamples, FilterRun filterRun)
+    {
+        const int count = std::min(numSamples, remainingSamples);
+        std::array<Params, kGlideRun> params;
+        std::array<Biquad, kGlideRun> sections;
+        for (int start = 0; start < count; start += kGlideRun)
+        {
+            const int length = std::min(kGlideRun, count - start);
+            for (int i = 0; i < length; ++i)
+            {
+                advanceParams();
+                params[i] = pointReached;
+            }
+            design.designRun(params.data(), length, sections.data());
+            filterRun(start, length, sections.data());
         }
         return count;
     }
@@ -149,12 +186,23 @@ private:
     // Glides this design and other, which glides alike, with one redesign per sample.
     int glideAlong(SmoothedFilterDesign& other, int numSamples, double* samples, double* otherSamples)
     {
-        const int count = std::min(numSamples, remainingSamples);
-        for (int i = 0; i < count; ++i)
+        int count = 0;
+        if constexpr (kDesignsRuns)
         {
-            advanceGlide();
-            samples[i] = processSample(samples[i], design, states[0]);
-            otherSamples[i] = processSample(otherSamples[i], design, other.states[0]);
+            count = glideInRuns(numSamples, [&](int start, int length, const Biquad* sections) {
+                StateType::processBlocksVarying(states[0][0], samples + start, other.states[0][0], otherSamples + start,
+                                                length, sections);
+            });
+        }
+        else
+        {
+            count = std::min(numSamples, remainingSamples);
+            for (int i = 0; i < count; ++i)
+            {
+                advanceGlide();
+                samples[i] = processSample(samples[i], design, states[0]);
+                otherSamples[i] = processSample(otherSamples[i], design, other.states[0]);
+            }
         }
         other.remainingSamples = remainingSamples;
         other.pointReached = pointReached;
@@ -163,6 +211,13 @@ private:
     }
 
     void advanceGlide()
+    {
+        advanceParams();
+        design.setParams(pointReached);
+    }
+
+    // The parameters of the next sample of the glide, into pointReached.
+    void advanceParams()
     {
         --remainingSamples;
         const Params& target = getParams();
@@ -176,7 +231,6 @@ private:
             for (std::size_t p = 0; p < DesignClass::paramIds.size(); ++p)
                 pointReached[p] = glideFrom[p] + (target[p] - glideFrom[p]) * t;
         }
-        design.setParams(pointReached);
     }
 
     // done / transitionSamples. Dividing by a power of two is exact, so
