@@ -33,7 +33,6 @@ struct RawSection
     Value a0, a1, a2, b0, b1, b2;
 };
 
-
 template <class Value>
 ShelfLevelValues<Value> ShelfLevelFrom(Value a, Value slopeTerm)
 {
@@ -116,11 +115,12 @@ ShelfLevelValues<double> FromLevel(const ApproxShelvingDetail::ShelfLevel& level
 // The longest run designed in one pass; longer runs go in parts.
 constexpr int kMaxPass = 32;
 
-// Designs a run in passes: first fill(i, last) the values each sample takes
-// from a remembered scalar function (a power, a sinh), for i < last, then
-// design(i, lanes) for two samples at a time, which fills sections[i] and,
-// for two lanes, sections[i + 1]. Calls in the first loop do not wait on the
-// arithmetic of the second, so the processor overlaps the calls.
+// Designs a run in passes of up to kMaxPass samples: first fill(k, i), for
+// every sample i of the pass, its k-th place, the values it takes from the
+// remembered scalar functions (a power, an angle); then design(k, i, lanes)
+// two samples at a time, which fills sections[i] and, for two lanes,
+// sections[i + 1]. The calls of the first loop wait on none of the arithmetic
+// of the second, so the processor overlaps them.
 template <class Fill, class DesignPair>
 void DesignInPasses(int count, Fill fill, DesignPair design)
 {

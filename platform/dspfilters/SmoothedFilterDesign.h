@@ -24,12 +24,13 @@ namespace Dsp {
 // std::array<ParamID, N> paramIds (its parameters in position order);
 // static constexpr int maxStages; setParams(const Params&), which fills its
 // stages[0 .. numStages) (it derives from Cascade) from the parameters
-// alone. A design that also provides designRun(const Params* params, int
-// count, Biquad* sections) has one section, and designs a run of samples at
-// once, sections[i] as setParams(params[i]) designs it and stages[0] as
-// setParams(params[count - 1]) leaves it. StateType keeps one section's history and processes one sample
-// (process), one block (processBlock) or two sections' blocks side by side
-// (processBlocks) through it.
+// alone. A design with one section may also provide designRun(const Params*
+// params, int count, Biquad* sections), which designs a run of samples at
+// once: sections[i] as setParams(params[i]) designs it, and stages[0] as
+// setParams(params[count - 1]) leaves it. StateType keeps one section's
+// history and processes one sample (process), one block (processBlock), two
+// sections' blocks side by side (processBlocks) or a block with a section per
+// sample (processBlockVarying, processBlocksVarying) through it.
 template <class DesignClass, int Channels, class StateType>
 class SmoothedFilterDesign final : public Filter
 {
@@ -97,8 +98,9 @@ private:
     using ChannelState = std::array<StateType, DesignClass::maxStages>;
 
     static constexpr bool kDesignsRuns = requires(DesignClass& d, const Params* p, Biquad* s) { d.designRun(p, 1, s); };
-    // How many samples of a glide are designed at once.
-    static constexpr int kGlideRun = 32;
+    // How many samples of a glide are designed at once: enough to fill the
+    // vectors, few enough that filtering one run overlaps designing the next.
+    static constexpr int kGlideRun = 16;
 
     // Two one-channel designs side by side. While both glide through the same
     // parameters they share one redesign per sample; once neither glides, both
@@ -140,22 +142,28 @@ private:
                     states[c][0].processBlockVarying(arrayOfChannels[c] + start, length, sections);
             });
         }
-        const int count = std::min(numSamples, remainingSamples);
-        for (int i = 0; i < count; ++i)
+        else
         {
-            advanceGlide();
-            for (int c = 0; c < Channels; ++c)
-                arrayOfChannels[c][i] = processSample(arrayOfChannels[c][i], design, states[c]);
+            const int count = std::min(numSamples, remainingSamples);
+            for (int i = 0; i < count; ++i)
+            {
+                advanceGlide();
+                for (int c = 0; c < Channels; ++c)
+                    arrayOfChannels[c][i] = processSample(arrayOfChannels[c][i], design, states[c]);
+            }
+            return count;
         }
-        return count;
     }
 
     // The glide of a design that designs runs: the parameters of a run of
     // samples first, then their sections at once, then filterRun(start,
-    // length, sections) filters the run's samples through them.
+    // length, sections) filters the run's samples through them. Designing a
+    // run at once lets the design share vector registers across samples and
+    // keeps its arithmetic apart from the filter's recursion.
     template <class FilterRun>
     int glideInRuns(int numSamples, FilterRun filterRun)
     {
+        static_assert(DesignClass::maxStages == 1, "a design that designs runs has one section");
         const int count = std::min(numSamples, remainingSamples);
         std::array<Params, kGlideRun> params;
         std::array<Biquad, kGlideRun> sections;
