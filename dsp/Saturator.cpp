@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 #include "dsp/Decibels.h"
 #include "dsp/DspOldStageRecursion.h"
 #include "dsp/StageFrequency.h"
@@ -53,6 +55,72 @@ struct ChannelMeasure {
         if (driven != 0.0)
             minRatio = std::min(minRatio, std::abs(output / driven));
     }
+};
+
+// The measurements of two channels at once, lane 0 the first. Each lane
+// folds exactly as ChannelMeasure does: max_pd(peak, |d|) keeps the peak only
+// when it is larger, so a NaN on either side gives |d|; min_pd(r, minRatio)
+// takes r only when it is smaller, so a NaN ratio is skipped. A driven 0
+// needs no test: it gives a ratio of infinity or NaN, never taken either.
+struct PairMeasure {
+    __m128d peak;
+    __m128d minRatio;
+    __m128d sawNaN;
+
+    explicit PairMeasure(const ChannelMeasure (&measure)[2])
+        : peak(_mm_set_pd(measure[1].peak, measure[0].peak))
+        , minRatio(_mm_set_pd(measure[1].minRatio, measure[0].minRatio))
+        , sawNaN(_mm_castsi128_pd(_mm_set_epi64x(measure[1].sawNaN ? -1 : 0, measure[0].sawNaN ? -1 : 0)))
+    {
+    }
+
+    static __m128d Abs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+
+    void AddDriven(__m128d driven)
+    {
+        peak = _mm_max_pd(peak, Abs(driven));
+        sawNaN = _mm_or_pd(sawNaN, _mm_cmpunord_pd(driven, driven));
+    }
+
+    void AddOutput(__m128d driven, __m128d output)
+    {
+        minRatio = _mm_min_pd(Abs(_mm_div_pd(output, driven)), minRatio);
+    }
+
+    void StoreTo(ChannelMeasure (&measure)[2]) const
+    {
+        _mm_storel_pd(&measure[0].peak, peak);
+        _mm_storeh_pd(&measure[1].peak, peak);
+        _mm_storel_pd(&measure[0].minRatio, minRatio);
+        _mm_storeh_pd(&measure[1].minRatio, minRatio);
+        const int nanLanes = _mm_movemask_pd(sawNaN);
+        measure[0].sawNaN = (nanLanes & 1) != 0;
+        measure[1].sawNaN = (nanLanes & 2) != 0;
+    }
+};
+
+// One channel's measurements, or two channels' side by side.
+template <int Lanes>
+struct LaneMeasure {
+    ChannelMeasure& measure;
+
+    explicit LaneMeasure(ChannelMeasure (&m)[1]) : measure(m[0]) {}
+    void AddDriven(const double (&driven)[1]) { measure.AddDriven(driven[0]); }
+    void AddOutput(const double (&driven)[1], const double (&output)[1]) { measure.AddOutput(driven[0], output[0]); }
+    void StoreTo(ChannelMeasure (&)[1]) const {}
+};
+
+template <>
+struct LaneMeasure<2> {
+    PairMeasure pair;
+
+    explicit LaneMeasure(ChannelMeasure (&m)[2]) : pair(m) {}
+    void AddDriven(const double (&driven)[2]) { pair.AddDriven(_mm_set_pd(driven[1], driven[0])); }
+    void AddOutput(const double (&driven)[2], const double (&output)[2])
+    {
+        pair.AddOutput(_mm_set_pd(driven[1], driven[0]), _mm_set_pd(output[1], output[0]));
+    }
+    void StoreTo(ChannelMeasure (&m)[2]) const { pair.StoreTo(m); }
 };
 
 // Frames per step; small enough for the processor to overlap the steps.
@@ -107,6 +175,7 @@ void ProcessChannels(Saturator& saturator, double** channels, int first, int n, 
     for (int lane = 0; lane < Lanes; ++lane)
         block[lane] = channels[first + lane];
 
+    LaneMeasure<Lanes> lanes(measure);
     for (int start = 0; start < n; start += kChunk) {
         const int m = std::min(kChunk, n - start);
         double shaped[Lanes][kChunk];
@@ -115,8 +184,8 @@ void ProcessChannels(Saturator& saturator, double** channels, int first, int n, 
             for (int lane = 0; lane < Lanes; ++lane) {
                 x[lane] = drive * block[lane][start + j];
                 block[lane][start + j] = x[lane];
-                measure[lane].AddDriven(x[lane]);
             }
+            lanes.AddDriven(x);
             if constexpr (Emphasis)
                 StepShelf<Lanes>(pre, x);
             for (int lane = 0; lane < Lanes; ++lane)
@@ -132,12 +201,15 @@ void ProcessChannels(Saturator& saturator, double** channels, int first, int n, 
                 x[lane] = shaped[lane][j];
             if constexpr (Emphasis)
                 StepShelf<Lanes>(de, x);
+            double driven[Lanes];
             for (int lane = 0; lane < Lanes; ++lane) {
-                measure[lane].AddOutput(block[lane][start + j], x[lane]);
+                driven[lane] = block[lane][start + j];
                 block[lane][start + j] = x[lane];
             }
+            lanes.AddOutput(driven, x);
         }
     }
+    lanes.StoreTo(measure);
     if constexpr (Emphasis) {
         StoreShelf<Lanes>(pre, saturator.preEmphasis, first);
         StoreShelf<Lanes>(de, saturator.deEmphasis, first);
