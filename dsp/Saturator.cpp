@@ -124,7 +124,7 @@ struct LaneMeasure<2> {
 };
 
 // Frames per step; small enough for the processor to overlap the steps.
-constexpr int kChunk = 8;
+constexpr int kChunk = 16;
 
 template <int Lanes>
 using LaneValue = std::conditional_t<Lanes == 2, DspOld::DoublePair, double>;
@@ -159,12 +159,23 @@ void StepShelf(DspOld::StageRecursion<LaneValue<Lanes>>& shelf, double (&x)[Lane
     }
 }
 
+template <int Curve, int Lanes>
+void ShapeChunk(double (&shaped)[Lanes][kChunk], int m)
+{
+    for (int lane = 0; lane < Lanes; ++lane)
+        for (int j = 0; j < m; ++j)
+            shaped[lane][j] = ApplyCurve<Curve>(shaped[lane][j]);
+}
+
 // Runs `Lanes` channels (1, or 2 at once) from channel `first` through drive,
 // pre-emphasis, curve, de-emphasis and the measurements. A few frames at a
 // time go through each step, so that the curve's library calls run back to
 // back while the shelves keep their histories in registers; the shelves of
 // two channels share a DoublePair, which rounds each lane as a one-channel
-// shelf does. Every channel gets exactly the samples it would get alone.
+// shelf does. The pre-emphasis of one chunk runs in the same loop as the
+// de-emphasis of the chunk before it: the two recursions do not depend on
+// each other, so the processor overlaps them. Every channel gets exactly the
+// samples it would get alone.
 template <int Curve, bool Emphasis, int Lanes>
 void ProcessChannels(Saturator& saturator, double** channels, int first, int n, ChannelMeasure (&measure)[Lanes])
 {
@@ -174,41 +185,60 @@ void ProcessChannels(Saturator& saturator, double** channels, int first, int n, 
     double* block[Lanes];
     for (int lane = 0; lane < Lanes; ++lane)
         block[lane] = channels[first + lane];
-
     LaneMeasure<Lanes> lanes(measure);
-    for (int start = 0; start < n; start += kChunk) {
-        const int m = std::min(kChunk, n - start);
-        double shaped[Lanes][kChunk];
-        for (int j = 0; j < m; ++j) {
-            double x[Lanes];
-            for (int lane = 0; lane < Lanes; ++lane) {
-                x[lane] = drive * block[lane][start + j];
-                block[lane][start + j] = x[lane];
-            }
-            lanes.AddDriven(x);
-            if constexpr (Emphasis)
-                StepShelf<Lanes>(pre, x);
-            for (int lane = 0; lane < Lanes; ++lane)
-                shaped[lane][j] = x[lane];
-        }
+
+    // Drive and pre-emphasis of frame `at`, into shaped[.][j].
+    auto front = [&](int at, double (&shaped)[Lanes][kChunk], int j) {
+        double x[Lanes];
         for (int lane = 0; lane < Lanes; ++lane) {
-            for (int j = 0; j < m; ++j)
-                shaped[lane][j] = ApplyCurve<Curve>(shaped[lane][j]);
+            x[lane] = drive * block[lane][at];
+            block[lane][at] = x[lane];
         }
+        lanes.AddDriven(x);
+        if constexpr (Emphasis)
+            StepShelf<Lanes>(pre, x);
+        for (int lane = 0; lane < Lanes; ++lane)
+            shaped[lane][j] = x[lane];
+    };
+    // De-emphasis of the shaped frame shaped[.][j], written back to frame `at`.
+    auto back = [&](int at, const double (&shaped)[Lanes][kChunk], int j) {
+        double x[Lanes];
+        for (int lane = 0; lane < Lanes; ++lane)
+            x[lane] = shaped[lane][j];
+        if constexpr (Emphasis)
+            StepShelf<Lanes>(de, x);
+        double driven[Lanes];
+        for (int lane = 0; lane < Lanes; ++lane) {
+            driven[lane] = block[lane][at];
+            block[lane][at] = x[lane];
+        }
+        lanes.AddOutput(driven, x);
+    };
+
+    double shaped[2][Lanes][kChunk];
+    int current = 0;
+    int m = std::min(kChunk, n);
+    for (int j = 0; j < m; ++j)
+        front(j, shaped[current], j);
+    ShapeChunk<Curve, Lanes>(shaped[current], m);
+    for (int start = kChunk; start < n; start += kChunk) {
+        // The chunk before this one is whole.
+        const int shapedStart = start - kChunk;
+        const int next = 1 - current;
+        m = std::min(kChunk, n - start);
         for (int j = 0; j < m; ++j) {
-            double x[Lanes];
-            for (int lane = 0; lane < Lanes; ++lane)
-                x[lane] = shaped[lane][j];
-            if constexpr (Emphasis)
-                StepShelf<Lanes>(de, x);
-            double driven[Lanes];
-            for (int lane = 0; lane < Lanes; ++lane) {
-                driven[lane] = block[lane][start + j];
-                block[lane][start + j] = x[lane];
-            }
-            lanes.AddOutput(driven, x);
+            front(start + j, shaped[next], j);
+            back(shapedStart + j, shaped[current], j);
         }
+        for (int j = m; j < kChunk; ++j)
+            back(shapedStart + j, shaped[current], j);
+        ShapeChunk<Curve, Lanes>(shaped[next], m);
+        current = next;
     }
+    const int lastStart = (n - 1) / kChunk * kChunk;
+    for (int j = 0; j < m; ++j)
+        back(lastStart + j, shaped[current], j);
+
     lanes.StoreTo(measure);
     if constexpr (Emphasis) {
         StoreShelf<Lanes>(pre, saturator.preEmphasis, first);
