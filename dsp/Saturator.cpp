@@ -4,6 +4,8 @@
 #include <cmath>
 #include <type_traits>
 
+#include <emmintrin.h>
+
 #include "dsp/Decibels.h"
 #include "dsp/DspOldStageRecursion.h"
 #include "dsp/StageFrequency.h"
@@ -55,8 +57,74 @@ struct ChannelMeasure {
     }
 };
 
+// The measurements of two channels at once, lane 0 the first. Each lane
+// folds exactly as ChannelMeasure does: max_pd(peak, |d|) keeps the peak only
+// when it is larger, so a NaN on either side gives |d|; min_pd(r, minRatio)
+// takes r only when it is smaller, so a NaN ratio is skipped. A driven 0
+// needs no test: it gives a ratio of infinity or NaN, never taken either.
+struct PairMeasure {
+    __m128d peak;
+    __m128d minRatio;
+    __m128d sawNaN;
+
+    explicit PairMeasure(const ChannelMeasure (&measure)[2])
+        : peak(_mm_set_pd(measure[1].peak, measure[0].peak))
+        , minRatio(_mm_set_pd(measure[1].minRatio, measure[0].minRatio))
+        , sawNaN(_mm_castsi128_pd(_mm_set_epi64x(measure[1].sawNaN ? -1 : 0, measure[0].sawNaN ? -1 : 0)))
+    {
+    }
+
+    static __m128d Abs(__m128d x) { return _mm_andnot_pd(_mm_set1_pd(-0.0), x); }
+
+    void AddDriven(__m128d driven)
+    {
+        peak = _mm_max_pd(peak, Abs(driven));
+        sawNaN = _mm_or_pd(sawNaN, _mm_cmpunord_pd(driven, driven));
+    }
+
+    void AddOutput(__m128d driven, __m128d output)
+    {
+        minRatio = _mm_min_pd(Abs(_mm_div_pd(output, driven)), minRatio);
+    }
+
+    void StoreTo(ChannelMeasure (&measure)[2]) const
+    {
+        _mm_storel_pd(&measure[0].peak, peak);
+        _mm_storeh_pd(&measure[1].peak, peak);
+        _mm_storel_pd(&measure[0].minRatio, minRatio);
+        _mm_storeh_pd(&measure[1].minRatio, minRatio);
+        const int nanLanes = _mm_movemask_pd(sawNaN);
+        measure[0].sawNaN = (nanLanes & 1) != 0;
+        measure[1].sawNaN = (nanLanes & 2) != 0;
+    }
+};
+
+// One channel's measurements, or two channels' side by side.
+template <int Lanes>
+struct LaneMeasure {
+    ChannelMeasure& measure;
+
+    explicit LaneMeasure(ChannelMeasure (&m)[1]) : measure(m[0]) {}
+    void AddDriven(const double (&driven)[1]) { measure.AddDriven(driven[0]); }
+    void AddOutput(const double (&driven)[1], const double (&output)[1]) { measure.AddOutput(driven[0], output[0]); }
+    void StoreTo(ChannelMeasure (&)[1]) const {}
+};
+
+template <>
+struct LaneMeasure<2> {
+    PairMeasure pair;
+
+    explicit LaneMeasure(ChannelMeasure (&m)[2]) : pair(m) {}
+    void AddDriven(const double (&driven)[2]) { pair.AddDriven(_mm_set_pd(driven[1], driven[0])); }
+    void AddOutput(const double (&driven)[2], const double (&output)[2])
+    {
+        pair.AddOutput(_mm_set_pd(driven[1], driven[0]), _mm_set_pd(output[1], output[0]));
+    }
+    void StoreTo(ChannelMeasure (&m)[2]) const { pair.StoreTo(m); }
+};
+
 // Frames per step; small enough for the processor to overlap the steps.
-constexpr int kChunk = 8;
+constexpr int kChunk = 16;
 
 template <int Lanes>
 using LaneValue = std::conditional_t<Lanes == 2, DspOld::DoublePair, double>;
@@ -91,12 +159,23 @@ void StepShelf(DspOld::StageRecursion<LaneValue<Lanes>>& shelf, double (&x)[Lane
     }
 }
 
+template <int Curve, int Lanes>
+void ShapeChunk(double (&shaped)[Lanes][kChunk], int m)
+{
+    for (int lane = 0; lane < Lanes; ++lane)
+        for (int j = 0; j < m; ++j)
+            shaped[lane][j] = ApplyCurve<Curve>(shaped[lane][j]);
+}
+
 // Runs `Lanes` channels (1, or 2 at once) from channel `first` through drive,
 // pre-emphasis, curve, de-emphasis and the measurements. A few frames at a
 // time go through each step, so that the curve's library calls run back to
 // back while the shelves keep their histories in registers; the shelves of
 // two channels share a DoublePair, which rounds each lane as a one-channel
-// shelf does. Every channel gets exactly the samples it would get alone.
+// shelf does. The pre-emphasis of one chunk runs in the same loop as the
+// de-emphasis of the chunk before it: the two recursions do not depend on
+// each other, so the processor overlaps them. Every channel gets exactly the
+// samples it would get alone.
 template <int Curve, bool Emphasis, int Lanes>
 void ProcessChannels(Saturator& saturator, double** channels, int first, int n, ChannelMeasure (&measure)[Lanes])
 {
@@ -106,38 +185,61 @@ void ProcessChannels(Saturator& saturator, double** channels, int first, int n, 
     double* block[Lanes];
     for (int lane = 0; lane < Lanes; ++lane)
         block[lane] = channels[first + lane];
+    LaneMeasure<Lanes> lanes(measure);
 
-    for (int start = 0; start < n; start += kChunk) {
-        const int m = std::min(kChunk, n - start);
-        double shaped[Lanes][kChunk];
-        for (int j = 0; j < m; ++j) {
-            double x[Lanes];
-            for (int lane = 0; lane < Lanes; ++lane) {
-                x[lane] = drive * block[lane][start + j];
-                block[lane][start + j] = x[lane];
-                measure[lane].AddDriven(x[lane]);
-            }
-            if constexpr (Emphasis)
-                StepShelf<Lanes>(pre, x);
-            for (int lane = 0; lane < Lanes; ++lane)
-                shaped[lane][j] = x[lane];
-        }
+    // Drive and pre-emphasis of frame `at`, into shaped[.][j].
+    auto front = [&](int at, double (&shaped)[Lanes][kChunk], int j) {
+        double x[Lanes];
         for (int lane = 0; lane < Lanes; ++lane) {
-            for (int j = 0; j < m; ++j)
-                shaped[lane][j] = ApplyCurve<Curve>(shaped[lane][j]);
+            x[lane] = drive * block[lane][at];
+            block[lane][at] = x[lane];
         }
+        lanes.AddDriven(x);
+        if constexpr (Emphasis)
+            StepShelf<Lanes>(pre, x);
+        for (int lane = 0; lane < Lanes; ++lane)
+            shaped[lane][j] = x[lane];
+    };
+    // De-emphasis of the shaped frame shaped[.][j], written back to frame `at`.
+    auto back = [&](int at, const double (&shaped)[Lanes][kChunk], int j) {
+        double x[Lanes];
+        for (int lane = 0; lane < Lanes; ++lane)
+            x[lane] = shaped[lane][j];
+        if constexpr (Emphasis)
+            StepShelf<Lanes>(de, x);
+        double driven[Lanes];
+        for (int lane = 0; lane < Lanes; ++lane) {
+            driven[lane] = block[lane][at];
+            block[lane][at] = x[lane];
+        }
+        lanes.AddOutput(driven, x);
+    };
+
+    double shaped[2][Lanes][kChunk];
+    int current = 0;
+    int m = std::min(kChunk, n);
+    for (int j = 0; j < m; ++j)
+        front(j, shaped[current], j);
+    ShapeChunk<Curve, Lanes>(shaped[current], m);
+    for (int start = kChunk; start < n; start += kChunk) {
+        // The chunk before this one is whole.
+        const int shapedStart = start - kChunk;
+        const int next = 1 - current;
+        m = std::min(kChunk, n - start);
         for (int j = 0; j < m; ++j) {
-            double x[Lanes];
-            for (int lane = 0; lane < Lanes; ++lane)
-                x[lane] = shaped[lane][j];
-            if constexpr (Emphasis)
-                StepShelf<Lanes>(de, x);
-            for (int lane = 0; lane < Lanes; ++lane) {
-                measure[lane].AddOutput(block[lane][start + j], x[lane]);
-                block[lane][start + j] = x[lane];
-            }
+            front(start + j, shaped[next], j);
+            back(shapedStart + j, shaped[current], j);
         }
+        for (int j = m; j < kChunk; ++j)
+            back(shapedStart + j, shaped[current], j);
+        ShapeChunk<Curve, Lanes>(shaped[next], m);
+        current = next;
     }
+    const int lastStart = (n - 1) / kChunk * kChunk;
+    for (int j = 0; j < m; ++j)
+        back(lastStart + j, shaped[current], j);
+
+    lanes.StoreTo(measure);
     if constexpr (Emphasis) {
         StoreShelf<Lanes>(pre, saturator.preEmphasis, first);
         StoreShelf<Lanes>(de, saturator.deEmphasis, first);

@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include <emmintrin.h>
+
 #include "dsp/Decibels.h"
 #include "dsp/MixerChannelMode.h"
 #include "plugin/LinkedParamValues.h"
@@ -43,14 +45,23 @@ constexpr double kHighestHostRate = 768000.0;
 constexpr double kDetectorGateDb = -100.0;
 constexpr double kDetectorLevelOffsetDb = 10.0;
 
-// One pass over the block, without a branch per sample.
+// One pass over the block, two samples at a time and without a branch per
+// sample: |x| is not <= the largest double exactly when x is infinite or NaN.
 bool AllFinite(double* const* channels, int count, int n)
 {
-    bool finite = true;
+    const __m128d signBit = _mm_set1_pd(-0.0);
+    const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
+    __m128d notFinite = _mm_setzero_pd();
     for (int c = 0; c < count; ++c)
-        for (int k = 0; k < n; ++k)
-            finite &= std::isfinite(channels[c][k]);
-    return finite;
+    {
+        const double* samples = channels[c];
+        int k = 0;
+        for (; k + 2 <= n; k += 2)
+            notFinite = _mm_or_pd(notFinite, _mm_cmpnle_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(samples + k)), largest));
+        if (k < n)
+            notFinite = _mm_or_pd(notFinite, _mm_cmpnle_sd(_mm_andnot_pd(signBit, _mm_load_sd(samples + k)), largest));
+    }
+    return _mm_movemask_pd(notFinite) == 0;
 }
 
 void ConfigureDeskChannel(MixerChannel& channel, int rate)
@@ -465,6 +476,10 @@ void Vellumbra::ApplyOversamplingChoice(double choice)
 
 bool Vellumbra::ApplyPostedOversampling()
 {
+    // A plain load first: the exchange, a locked instruction, only when a
+    // request is there.
+    if (pendingOversampling.load() == kNoOversamplingRequest)
+        return false;
     const int posted = pendingOversampling.exchange(kNoOversamplingRequest);
     if (posted == kNoOversamplingRequest)
         return false;

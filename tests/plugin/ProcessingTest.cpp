@@ -404,6 +404,28 @@ TEST(Processing, OnlyABlockThatOverflowsIsSilencedAndRestartsTheChain)
         }
 }
 
+// The block is checked two samples at a time: a sample that overflows at the
+// output gain silences the block wherever it lies, the odd last one included,
+// in either channel.
+TEST(Processing, OneOverflowingSampleAnywhereSilencesTheBlock)
+{
+    constexpr int kOddFrames = 7;
+    for (int channel : {0, 1})
+        for (int at = 0; at < kOddFrames; ++at)
+        {
+            SCOPED_TRACE(testing::Message() << "channel " << channel << ", frame " << at);
+            TestInstance t(48000.0, kOddFrames);
+            t.Edit(kOversampling, kFactorNone);
+            t.Edit(kGainCompensation, 0);
+            t.Edit(kMixerEnabled, 0);
+            t.Edit(kTapeEnabled, 0);
+            t.Edit(kOutputGain, 30.0);
+            Block input = TestSignal(kOddFrames, 0, 0.5, 2);
+            input[static_cast<size_t>(channel)][static_cast<size_t>(at)] = 1e308;
+            EXPECT_EQ(t.Process(input), Silence(kOddFrames, 2));
+        }
+}
+
 } // namespace
 
 namespace {
