@@ -14,7 +14,8 @@
 
 // Cost per sample of one channel of each tape model and of a desk channel at
 // 192 kHz (48 kHz at 4x oversampling), in 512-sample blocks of noise; and of
-// the whole stereo tape processor per frame, as the plug-in runs it.
+// the whole stereo tape processor per frame, as the plug-in runs it, in
+// whole and in short blocks.
 namespace
 {
 constexpr int kRate = 192000;
@@ -85,6 +86,35 @@ void BM_TapeProcessorStereo(benchmark::State& state)
     state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kBlock) / kRate,
                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
+
+// The plug-in's default tape (Type I, low speed) over 512 frames in blocks of
+// state.range(0) frames: a 16-frame host block is 16 frames here at no
+// oversampling and 64 at 4x.
+void BM_TapeProcessorBlocks(benchmark::State& state)
+{
+    const int frames = static_cast<int>(state.range(0));
+    CassetteFreqResponseProcessor processor;
+    processor.SetSampleRate(kRate);
+    processor.SetChannels(2);
+    processor.SelectTape(0, false);
+    const std::vector<double> input = test_signals::Noise(kBlock, 1, 0.5);
+    std::vector<double> left(kBlock);
+    std::vector<double> right(kBlock);
+    for (auto _ : state)
+    {
+        left = input;
+        right = input;
+        for (int k = 0; k < kBlock; k += frames)
+        {
+            double* channels[] = {left.data() + k, right.data() + k};
+            processor.Process(channels, frames);
+        }
+        benchmark::DoNotOptimize(left.data());
+        benchmark::DoNotOptimize(right.data());
+    }
+    state.counters["per_frame"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate |
+                                                                 benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK(BM_TapeModel<CassetteType1LowSpeed>);
@@ -102,3 +132,4 @@ BENCHMARK(BM_TapeProcessorStereo)
     ->Args({1, 1})
     ->Args({2, 0})
     ->Args({2, 1});
+BENCHMARK(BM_TapeProcessorBlocks)->ArgName("frames")->Arg(16)->Arg(32)->Arg(64)->Arg(128)->Arg(512);

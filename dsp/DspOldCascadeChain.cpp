@@ -44,11 +44,13 @@ using Quad = double __attribute__((vector_size(4 * sizeof(double))));
 // stages one after the other.
 constexpr int kLag = 2;
 
-// Whether a block is long enough for the stagger of S stages.
+// Whether the stagger of S stages pays for itself on a block: starting and
+// ending it runs kLag * (S - 1) steps at each end with part of the stages
+// idle, so short blocks go faster through all stages per sample.
 template <int S>
-bool CanStagger(size_t frames)
+bool WorthStaggering(size_t frames)
 {
-    return S >= 2 && frames >= static_cast<size_t>(kLag * S);
+    return S >= 2 && frames >= static_cast<size_t>(2 * kLag * S);
 }
 
 // Runs stage s of both chains over samples [begin, end) in place.
@@ -214,7 +216,7 @@ void CascadeChain::ProcessPair(const CascadeChain& first, const CascadeChain& se
     WithStageCount(firstList.count, [&](auto stageCount) {
         constexpr int S = decltype(stageCount)::value;
 #if defined(__x86_64__) || defined(__i386__)
-        if (CanStagger<S>(frames) && Dsp::CpuHasAvx()) {
+        if (WorthStaggering<S>(frames) && Dsp::CpuHasAvx()) {
             ProcessStaggeredPairAvx<S>(firstList, secondList, firstSamples, secondSamples, static_cast<int>(frames));
             return;
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/HalfBandCoefficients.h"
+#include "platform/dspfilters/CpuHasAvx.h"
 
 #include <immintrin.h>
 
@@ -8,31 +9,12 @@
 #include <cstddef>
 
 // Marks the functions that use 256-bit registers; they only run where
-// CpuHasAvx() holds. MSVC compiles AVX intrinsics in any function.
+// Dsp::CpuHasAvx() holds. MSVC compiles AVX intrinsics in any function.
 #if defined(_MSC_VER)
-#include <intrin.h>
 #define VELLUMBRA_AVX
 #else
 #define VELLUMBRA_AVX __attribute__((target("avx")))
 #endif
-
-// Whether the processor has AVX and the system saves its registers.
-inline bool CpuHasAvx()
-{
-    static const bool hasAvx = [] {
-#if defined(_MSC_VER)
-        int info[4];
-        __cpuid(info, 1);
-        const bool avx = (info[2] & (1 << 28)) != 0;
-        const bool systemSavesYmm = (info[2] & (1 << 27)) != 0 && (_xgetbv(0) & 6) == 6;
-        return avx && systemSavesYmm;
-#else
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-#endif
-    }();
-    return hasAvx;
-}
 
 // The two parallel allpass paths of a polyphase half-band stage, each a chain
 // of first-order sections (c + z^-1) / (1 + c z^-1) running at the stage's low
@@ -74,7 +56,7 @@ public:
         // Only pairs of sections fill the 256-bit registers.
         if constexpr (N % 2 == 0)
         {
-            if (CpuHasAvx())
+            if (Dsp::CpuHasAvx())
             {
                 ProcessPairAvx(first, firstIn, firstOut, second, secondIn, secondOut, n);
                 return;

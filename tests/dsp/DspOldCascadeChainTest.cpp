@@ -134,8 +134,9 @@ std::vector<double> TestSignal(size_t length, unsigned seed)
     return samples;
 }
 
-// Block lengths that do not line up with anything.
-constexpr size_t kBlocks[] = {0, 1, 7, 64, 333, 2};
+// Block lengths that do not line up with anything, and lengths on both sides
+// of where a pair of chains of three, six or eight stages changes path.
+constexpr size_t kBlocks[] = {0, 1, 7, 64, 333, 2, 3, 11, 12, 13, 23, 24, 25, 31, 32, 33, 16, 5};
 
 // A chain gives bit for bit what the plain recursion gives, block after
 // block, and leaves the same histories.
