@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "dsp/PolyphaseOversampler.h"
+#include "dsp/oversampling/PolyphaseOversampler.h"
 
 // Hosts are told this latency for 2x and 4x oversampling (0 without).
 inline constexpr int kOversamplingLatency = 5;

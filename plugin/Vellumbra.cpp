@@ -7,8 +7,8 @@
 
 #include <emmintrin.h>
 
-#include "dsp/Decibels.h"
-#include "dsp/MixerChannelMode.h"
+#include "dsp/common/Decibels.h"
+#include "dsp/desk/MixerChannelMode.h"
 #include "plugin/LinkedParamValues.h"
 #include "plugin/OversamplingChoice.h"
 #include "plugin/ParamTable.h"

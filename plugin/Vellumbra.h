@@ -6,14 +6,14 @@
 #include <memory>
 #include <optional>
 
-#include "dsp/AutoGainVU.h"
-#include "dsp/CassetteFreqResponseProcessor.h"
-#include "dsp/EqFilterBand.h"
-#include "dsp/Limiter.h"
-#include "dsp/MixerChannel.h"
-#include "dsp/PolyphaseOversampler.h"
-#include "dsp/Saturator.h"
-#include "dsp/SimpleLimiter.h"
+#include "dsp/meters/AutoGainVU.h"
+#include "dsp/tape/CassetteFreqResponseProcessor.h"
+#include "dsp/eq/EqFilterBand.h"
+#include "dsp/dynamics/Limiter.h"
+#include "dsp/desk/MixerChannel.h"
+#include "dsp/oversampling/PolyphaseOversampler.h"
+#include "dsp/dynamics/Saturator.h"
+#include "dsp/dynamics/SimpleLimiter.h"
 #include "platform/iplug/InstanceInfo.h"
 #include "platform/iplug/Plugin.h"
 #include "plugin/MeterCtrlTag.h"

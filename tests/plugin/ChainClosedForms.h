@@ -12,8 +12,8 @@
 #include <numbers>
 #include <vector>
 
-#include "tests/dsp/DspOldTestSupport.h"
-#include "tests/dsp/TapeTestSupport.h"
+#include "tests/dsp/dspold/DspOldTestSupport.h"
+#include "tests/dsp/tape/TapeTestSupport.h"
 
 namespace chain_test {
 

@@ -5,7 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "dsp/Decibels.h"
+#include "dsp/common/Decibels.h"
 #include "plugin/LinkedParamValues.h"
 #include "tests/plugin/PluginTestHost.h"
 

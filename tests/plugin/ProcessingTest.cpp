@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "dsp/Decibels.h"
-#include "dsp/PolyphaseOversampler.h"
+#include "dsp/common/Decibels.h"
+#include "dsp/oversampling/PolyphaseOversampler.h"
 #include "tests/plugin/PluginTestHost.h"
 
 namespace {

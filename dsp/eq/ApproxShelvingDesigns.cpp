@@ -1,0 +1,266 @@
+#include "dsp/eq/ApproxShelvingDesigns.h"
+
+#include "dsp/eq/ApproxMath.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// Two samples of a glide, one per lane.
+using SamplePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+template <class Value>
+struct AngleValues
+{
+    Value sine;
+    Value cosine;
+};
+
+template <class Value>
+struct ShelfLevelValues
+{
+    Value a;
+    Value rootT;
+    Value twoRootA;
+};
+
+// A section's coefficients before the division by a0.
+template <class Value>
+struct RawSection
+{
+    Value a0, a1, a2, b0, b1, b2;
+};
+
+template <class Value>
+ShelfLevelValues<Value> ShelfLevelFrom(Value a, Value slopeTerm)
+{
+    const Value t = (a + 1.0 / a) * slopeTerm + 2.0;
+    return {a, ApproxSqrt(ApproxMathDetail::AbsoluteValue(t)), 2.0 * ApproxSqrt(a)};
+}
+
+// sq is 2 sqrt(A) alpha.
+template <class Value>
+Value ShelfSq(const AngleValues<Value>& angle, const ShelfLevelValues<Value>& level)
+{
+    return ((angle.sine * 0.5) * level.rootT) * level.twoRootA;
+}
+
+template <class Value>
+RawSection<Value> LowShelf(const AngleValues<Value>& angle, const ShelfLevelValues<Value>& level)
+{
+    const Value a = level.a;
+    const Value c = angle.cosine;
+    const Value sq = ShelfSq(angle, level);
+    const Value ap = 1.0 + a;
+    const Value am = a - 1.0;
+    return {ap + am * c + sq, -2.0 * (am + ap * c), ap + am * c - sq,
+            a * (ap - am * c + sq), 2.0 * a * (am - ap * c), a * (ap - am * c - sq)};
+}
+
+template <class Value>
+RawSection<Value> HighShelf(const AngleValues<Value>& angle, const ShelfLevelValues<Value>& level)
+{
+    const Value a = level.a;
+    const Value c = angle.cosine;
+    const Value sq = ShelfSq(angle, level);
+    const Value ap = 1.0 + a;
+    const Value am = a - 1.0;
+    return {ap - am * c + sq, 2.0 * (am - ap * c), ap - am * c - sq,
+            a * (ap + am * c + sq), -2.0 * a * (am + ap * c), a * (ap + am * c - sq)};
+}
+
+template <class Value>
+RawSection<Value> Bell(Value cosine, Value alpha, Value a)
+{
+    return {1.0 + alpha / a, -2.0 * cosine, 1.0 - alpha / a, 1.0 + alpha * a, -2.0 * cosine, 1.0 - alpha * a};
+}
+
+void Store(const RawSection<double>& raw, Dsp::Biquad& biquad)
+{
+    biquad.setCoefficients(raw.a0, raw.a1, raw.a2, raw.b0, raw.b1, raw.b2);
+}
+
+// Each lane divided as Biquad::setCoefficients divides, into sections[0]
+// and, when both lanes are wanted, sections[1].
+void Store(const RawSection<SamplePair>& raw, int lanes, Dsp::Biquad* sections)
+{
+    const SamplePair a1 = raw.a1 / raw.a0;
+    const SamplePair a2 = raw.a2 / raw.a0;
+    const SamplePair b0 = raw.b0 / raw.a0;
+    const SamplePair b1 = raw.b1 / raw.a0;
+    const SamplePair b2 = raw.b2 / raw.a0;
+    for (int lane = 0; lane < lanes; ++lane)
+    {
+        Dsp::Biquad& biquad = sections[lane];
+        biquad.b0 = b0[lane];
+        biquad.b1 = b1[lane];
+        biquad.b2 = b2[lane];
+        biquad.a1 = a1[lane];
+        biquad.a2 = a2[lane];
+    }
+}
+
+AngleValues<double> FromAngle(const ApproxShelvingDetail::Angle& angle)
+{
+    return {angle.sine, angle.cosine};
+}
+
+ShelfLevelValues<double> FromLevel(const ApproxShelvingDetail::ShelfLevel& level)
+{
+    return {level.a, level.rootT, level.twoRootA};
+}
+
+// The longest run designed in one pass; longer runs go in parts.
+constexpr int kMaxPass = 32;
+
+// Designs a run in passes of up to kMaxPass samples: first fill(k, i), for
+// every sample i of the pass, its k-th place, the values it takes from the
+// remembered scalar functions (a power, an angle); then design(k, i, lanes)
+// two samples at a time, which fills sections[i] and, for two lanes,
+// sections[i + 1]. The calls of the first loop wait on none of the arithmetic
+// of the second, so the processor overlaps them.
+template <class Fill, class DesignPair>
+void DesignInPasses(int count, Fill fill, DesignPair design)
+{
+    for (int start = 0; start < count; start += kMaxPass)
+    {
+        const int end = std::min(count, start + kMaxPass);
+        for (int i = start; i < end; ++i)
+            fill(i - start, i);
+        for (int i = start; i < end; i += 2)
+            design(i - start, i, end - i >= 2 ? 2 : 1);
+    }
+}
+
+} // namespace
+
+namespace ApproxShelvingDetail {
+
+Angle AngleOf(double sampleRate, double frequency)
+{
+    const double w0 = frequency * 6.283185307179586 / sampleRate;
+    Angle angle{};
+    ApproxSinCos(w0, &angle.sine, &angle.cosine);
+    return angle;
+}
+
+double SlopeTermOf(double slope)
+{
+    return 1.0 / slope - 1.0;
+}
+
+double AmplitudeOf(double gainDb)
+{
+    return std::pow(10.0, gainDb / 40.0);
+}
+
+ShelfLevel ShelfLevelOf(double gainDb, double slope)
+{
+    const ShelfLevelValues<double> level = ShelfLevelFrom(AmplitudeOf(gainDb), SlopeTermOf(slope));
+    return {level.a, level.rootT, level.twoRootA};
+}
+
+BellAngle BellAngleOf(double sampleRate, double centreFrequency, double bandwidthOctaves)
+{
+    const double w0 = centreFrequency * 6.283185307179586 / sampleRate;
+    double sine = 0.0;
+    double cosine = 0.0;
+    ApproxSinCos(w0, &sine, &cosine);
+    return {cosine, sine * std::sinh(bandwidthOctaves * 0.34657359027997264 * w0 / sine)};
+}
+
+} // namespace ApproxShelvingDetail
+
+using namespace ApproxShelvingDetail;
+
+void DesignLowShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad)
+{
+    Store(LowShelf(FromAngle(AngleOf(sampleRate, frequency)), FromLevel(ShelfLevelOf(gainDb, slope))), biquad);
+}
+
+void DesignHighShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad)
+{
+    Store(HighShelf(FromAngle(AngleOf(sampleRate, frequency)), FromLevel(ShelfLevelOf(gainDb, slope))), biquad);
+}
+
+void DesignBandShelf(double sampleRate, double centreFrequency, double gainDb, double bandwidthOctaves, Dsp::Biquad& biquad)
+{
+    const BellAngle angle = BellAngleOf(sampleRate, centreFrequency, bandwidthOctaves);
+    Store(Bell(angle.cosine, angle.alpha, AmplitudeOf(gainDb)), biquad);
+}
+
+void ApproxLowShelfDesign::setParams(const Dsp::Params& params)
+{
+    Store(LowShelf(FromAngle(angle(params[0], params[1])), FromLevel(level(params[2], params[3]))), stages[0]);
+}
+
+void ApproxHighShelfDesign::setParams(const Dsp::Params& params)
+{
+    Store(HighShelf(FromAngle(angle(params[0], params[1])), FromLevel(level(params[2], params[3]))), stages[0]);
+}
+
+void ApproxBandShelfDesign::setParams(const Dsp::Params& params)
+{
+    const BellAngle bellAngle = angle(params[0], params[1], params[3]);
+    Store(Bell(bellAngle.cosine, bellAngle.alpha, amplitude(params[2])), stages[0]);
+}
+
+namespace {
+
+// A shelf's run: the angles, powers and slope terms first, each taken anew
+// only where its parameters moved since the sample before, then the rest of
+// the arithmetic two samples at a time.
+template <RawSection<SamplePair> (*Shape)(const AngleValues<SamplePair>&, const ShelfLevelValues<SamplePair>&)>
+void DesignShelfRun(ApproxShelfDesign& design, const Dsp::Params* params, int count, Dsp::Biquad* sections)
+{
+    std::array<Angle, kMaxPass> angles;
+    std::array<double, kMaxPass> a;
+    std::array<double, kMaxPass> slopeTerms;
+    DesignInPasses(
+        count,
+        [&](int k, int i) {
+            angles[k] = design.angle(params[i][0], params[i][1]);
+            a[k] = design.amplitude(params[i][2]);
+            slopeTerms[k] = design.slopeTerm(params[i][3]);
+        },
+        [&](int k, int i, int lanes) {
+            const int second = k + lanes - 1;
+            const AngleValues<SamplePair> angle{{angles[k].sine, angles[second].sine}, {angles[k].cosine, angles[second].cosine}};
+            const SamplePair level{a[k], a[second]};
+            Store(Shape(angle, ShelfLevelFrom(level, SamplePair{slopeTerms[k], slopeTerms[second]})), lanes, sections + i);
+        });
+    design.stages[0] = sections[count - 1];
+}
+
+} // namespace
+
+void ApproxLowShelfDesign::designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections)
+{
+    DesignShelfRun<LowShelf<SamplePair>>(*this, params, count, sections);
+}
+
+void ApproxHighShelfDesign::designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections)
+{
+    DesignShelfRun<HighShelf<SamplePair>>(*this, params, count, sections);
+}
+
+void ApproxBandShelfDesign::designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections)
+{
+    std::array<double, kMaxPass> a;
+    std::array<BellAngle, kMaxPass> angles;
+    DesignInPasses(
+        count,
+        [&](int k, int i) {
+            angles[k] = angle(params[i][0], params[i][1], params[i][3]);
+            a[k] = amplitude(params[i][2]);
+        },
+        [&](int k, int i, int lanes) {
+            const BellAngle& first = angles[k];
+            const BellAngle& second = angles[k + lanes - 1];
+            Store(Bell(SamplePair{first.cosine, second.cosine}, SamplePair{first.alpha, second.alpha}, SamplePair{a[k], a[k + lanes - 1]}),
+                  lanes, sections + i);
+        });
+    stages[0] = sections[count - 1];
+}
