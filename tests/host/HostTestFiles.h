@@ -11,7 +11,7 @@
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
-#include "host/HostApp.h"
+#include "host/RunHost.h"
 
 // Writes one vector of samples per channel as a complete audio file.
 inline void WriteAudio(const std::string& path, int rate, int format,
