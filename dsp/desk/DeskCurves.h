@@ -1,8 +1,23 @@
 #pragma once
 
-#include "dsp/desk/DeskLanes.h"
+#include "platform/dspfilters/DoubleLanes.h"
+
+#include <cmath>
+#include <cstdint>
 
 // The desk's curves on one channel's value or two side by side (Dsp::Lanes).
+
+// |x|, lane by lane: the sign bit cleared.
+inline double DeskAbs(double x)
+{
+    return std::fabs(x);
+}
+
+inline Dsp::DoublePair DeskAbs(Dsp::DoublePair x)
+{
+    using Bits = std::int64_t __attribute__((vector_size(sizeof(Dsp::DoublePair))));
+    return reinterpret_cast<Dsp::DoublePair>(reinterpret_cast<Bits>(x) & INT64_MAX);
+}
 
 // Rational soft clip of the desk's drive stages: odd, monotonic, with |s(x)|
 // approaching 1 for large |x|.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dsp/desk/DeskLanes.h"
 #include "dsp/desk/FirstOrderFilter.h"
+#include "platform/dspfilters/DoubleLanes.h"
 
 #include <array>
 

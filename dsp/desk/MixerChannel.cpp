@@ -154,9 +154,9 @@ void MixerChannel::ProcessLanes(const std::array<MixerChannel*, Lanes>& channels
 // `section` the mode's trim and curve, `Back` the hiss, the band limits, the
 // exit drive and the output clip. Each step sees the same values in the same
 // order as it would running over the whole block on its own. Two channels run
-// in two lanes; each channel's hiss words advance exactly as in its own pass,
-// and a lane without hiss keeps its sample untouched rather than adding zero,
-// which would turn -0 into +0.
+// in two lanes; each channel's hiss words advance exactly as in its own pass.
+// A lane without hiss adds zero, which can only turn -0 into +0: the band
+// limit's offset that follows gives both the same sum.
 template <int Lanes, bool Front, bool Back, class Section>
 void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, const std::array<double*, Lanes>& samples,
                             int n, Section section)
@@ -177,7 +177,6 @@ void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, co
         noise[lane] = c.hiss;
         anyHiss = anyHiss || hissOn[lane];
     }
-    const DeskMask<Lanes> hissLanes = DeskMaskOf<Lanes>(hissOn);
     const bool clip = !channels[0]->nonlinearBypass;
     const auto filters = [&](FirstOrderFilter MixerChannel::*filter) {
         std::array<FirstOrderFilter*, Lanes> pointers;
@@ -200,7 +199,7 @@ void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, co
             {
                 const Value hiss = Dsp::Gather<Lanes>(
                     [&](int lane) { return hissOn[lane] ? noise[lane].NextValue(hissScale[lane]) : 0.0; });
-                x = hissLanes ? x + hiss : x;
+                x += hiss;
             }
             x = low.Step(post.Step(x)) * exitDrive;
             if (clip)
