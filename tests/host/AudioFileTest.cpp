@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include "host/AudioFileWriter.h"
 #include "host/HostError.h"
 #include "host/OutputFormat.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -20,13 +20,8 @@ protected:
     std::string PathFor(const std::string& name) { return (directory / name).string(); }
     void TearDown() override { std::filesystem::remove_all(directory); }
 
-    std::filesystem::path directory = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("vellumbra-audio-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
+    std::filesystem::path directory =
+        FreshTestFolder(std::string("audio-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(AudioFileTest, WriteThenReadGivesTheSamplesBack)
