@@ -1,29 +1,45 @@
 #pragma once
 
+#include "platform/dspfilters/DoubleLanes.h"
+
 #include <cmath>
+#include <cstdint>
+
+// The desk's curves on one channel's value or two side by side (Dsp::Lanes).
+
+// |x|, lane by lane: the sign bit cleared.
+inline double DeskAbs(double x)
+{
+    return std::fabs(x);
+}
+
+inline Dsp::DoublePair DeskAbs(Dsp::DoublePair x)
+{
+    using Bits = std::int64_t __attribute__((vector_size(sizeof(Dsp::DoublePair))));
+    return reinterpret_cast<Dsp::DoublePair>(reinterpret_cast<Bits>(x) & INT64_MAX);
+}
 
 // Rational soft clip of the desk's drive stages: odd, monotonic, with |s(x)|
 // approaching 1 for large |x|.
-inline double DeskSoftClip(double x)
+template <class Value>
+Value DeskSoftClip(Value x)
 {
-    const double ax = std::fabs(x);
-    const double x2 = x * x;
-    const double p = x * (0.773062670268356 + ax + ax * x2 * (0.757118539838817 + 0.0139332362248817 * (x2 * x2)));
-    return p / (std::fabs(p) + 0.795956503022967);
+    const Value ax = DeskAbs(x);
+    const Value x2 = x * x;
+    const Value p = x * (0.773062670268356 + ax + ax * x2 * (0.757118539838817 + 0.0139332362248817 * (x2 * x2)));
+    return p / (DeskAbs(p) + 0.795956503022967);
 }
 
 // The soft clip inside [-1, 1]; full scale beyond.
-inline double DeskLimitedSoftClip(double x)
+template <class Value>
+Value DeskLimitedSoftClip(Value x)
 {
-    if (x > 1.0)
-        return 1.0;
-    if (x < -1.0)
-        return -1.0;
-    return DeskSoftClip(x);
+    return x > 1.0 ? Value{} + 1.0 : (x < -1.0 ? Value{} - 1.0 : DeskSoftClip(x));
 }
 
 // Hard clip to [-1, 1] without a branch.
-inline double DeskHardClip(double x)
+template <class Value>
+Value DeskHardClip(Value x)
 {
-    return std::fabs(0.5 * x + 0.5) - std::fabs(0.5 * x - 0.5);
+    return DeskAbs(0.5 * x + 0.5) - DeskAbs(0.5 * x - 0.5);
 }

@@ -2,8 +2,9 @@
 
 // One-pole section of the desk channel: y = b0 x + b1 x[-1] + a1 y[-1]. The
 // pole sits at e^(-2 pi fc / rate), with fc / rate formed in single precision
-// as the desk has always done. Redesigning keeps the history. A plain value,
-// so a caller can hold a copy in a local (and so in registers) over a block.
+// as the desk has always done. Redesigning keeps the history. The filter is
+// stepped through FirstOrderFilterLanes, which holds it in registers over a
+// block.
 class FirstOrderFilter
 {
 public:
@@ -19,18 +20,9 @@ public:
         y1 = 0.0;
     }
 
-    // Filters one sample.
-    double Step(double input)
-    {
-        const double x = input + kDenormalOffset;
-        const double y = (b0 * x + b1 * x1) + a1 * y1;
-        x1 = x;
-        y1 = y;
-        return y;
-    }
-
 private:
-    friend class FirstOrderFilterPair;
+    template <int Lanes>
+    friend class FirstOrderFilterLanes;
 
     // Keeps the state out of the subnormal range on silence.
     static constexpr double kDenormalOffset = 1e-23;

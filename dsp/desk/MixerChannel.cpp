@@ -2,13 +2,10 @@
 
 #include "dsp/common/Decibels.h"
 #include "dsp/desk/DeskCurves.h"
-#include "dsp/desk/DeskCurvesPair.h"
-#include "dsp/desk/FirstOrderFilterPair.h"
+#include "dsp/desk/FirstOrderFilterLanes.h"
 
 #include <algorithm>
 #include <cstdlib>
-
-#include <emmintrin.h>
 
 namespace
 {
@@ -93,80 +90,7 @@ void MixerChannel::ClearHistories()
 
 void MixerChannel::Process(double* samples, int n)
 {
-    if (n <= 0)
-        return;
-    const double trimGain = trim;
-    switch (mode)
-    {
-    case kMixerModeSoftClip:
-        if (!nonlinearBypass)
-        {
-            RunSteps<true, true>(samples, n, [trimGain](double x) { return DeskLimitedSoftClip(x * trimGain); });
-            break;
-        }
-        [[fallthrough]];
-    // The table shaper's curves are not built, so mode 2 keeps its trim only.
-    case kMixerModeTableShaper:
-        RunSteps<true, true>(samples, n, [trimGain](double x) { return x * trimGain; });
-        break;
-    case kMixerModeEmphasisedDrive:
-        if (nonlinearBypass)
-        {
-            RunSteps<true, true>(samples, n, [trimGain](double x) { return (x * trimGain) * kEmphasisedDriveGain; });
-            break;
-        }
-        // The emphasis bank filters the whole block between the DC blocker
-        // and the curve.
-        RunSteps<true, false>(samples, n, [](double x) { return x; });
-        emphasisBank.ProcessClipped(samples, n);
-        RunSteps<false, true>(samples, n, [trimGain](double x) {
-            const double g = DeskLimitedSoftClip(0.5 * (x * trimGain) + 0.5);
-            return ((g + g - 1.0) + kEmphasisedDriveOffset) * kEmphasisedDriveGain;
-        });
-        break;
-    default:
-        RunSteps<true, true>(samples, n, [](double x) { return x; });
-        break;
-    }
-}
-
-// All steps of the channel per sample, with every filter history and the
-// hiss words in registers: `Front` runs the entry drive and the DC blocker,
-// `section` the mode's trim and curve, `Back` the hiss, the band limits, the
-// exit drive and the output clip. Each step sees the same values in the same
-// order as it would running over the whole block on its own.
-template <bool Front, bool Back, class Section>
-void MixerChannel::RunSteps(double* samples, int n, Section section)
-{
-    const double inverseDrive = 1.0 / driveGain;
-    const double exitDrive = driveGain;
-    const bool addHiss = Back && hissEnabled.load();
-    const double hissScale = hiss.ValueScale(hissLevel);
-    const bool clip = !nonlinearBypass;
-    FirstOrderFilter pre = preHighPass;
-    FirstOrderFilter post = postHighPass;
-    FirstOrderFilter low = lowPass;
-    HissNoiseGenerator noise = hiss;
-    for (int k = 0; k < n; ++k)
-    {
-        double x = samples[k];
-        if constexpr (Front)
-            x = pre.Step(x * inverseDrive);
-        x = section(x);
-        if constexpr (Back)
-        {
-            if (addHiss)
-                x += noise.NextValue(hissScale);
-            x = low.Step(post.Step(x)) * exitDrive;
-            if (clip)
-                x = DeskHardClip(x);
-        }
-        samples[k] = x;
-    }
-    preHighPass = pre;
-    postHighPass = post;
-    lowPass = low;
-    hiss = noise;
+    ProcessLanes<1>({this}, {samples}, n);
 }
 
 void MixerChannel::ProcessPair(MixerChannel& left, MixerChannel& right, double* l, double* r, int n)
@@ -177,96 +101,116 @@ void MixerChannel::ProcessPair(MixerChannel& left, MixerChannel& right, double* 
         right.Process(r, n);
         return;
     }
+    ProcessLanes<2>({&left, &right}, {l, r}, n);
+}
+
+template <int Lanes>
+void MixerChannel::ProcessLanes(const std::array<MixerChannel*, Lanes>& channels,
+                                const std::array<double*, Lanes>& samples, int n)
+{
     if (n <= 0)
         return;
-    const __m128d trimGain = _mm_set_pd(right.trim, left.trim);
-    switch (left.mode)
+    const MixerChannel& first = *channels[0];
+    const Dsp::Lanes<Lanes> trimGain = Dsp::Gather<Lanes>([&](int lane) { return channels[lane]->trim; });
+    switch (first.mode)
     {
     case kMixerModeSoftClip:
-        if (!left.nonlinearBypass)
+        if (!first.nonlinearBypass)
         {
-            RunStepsPair<true, true>(left, right, l, r, n,
-                                     [trimGain](__m128d x) { return DeskLimitedSoftClipPair(_mm_mul_pd(x, trimGain)); });
+            RunSteps<Lanes, true, true>(channels, samples, n,
+                                        [trimGain](auto x) { return DeskLimitedSoftClip(x * trimGain); });
             break;
         }
         [[fallthrough]];
+    // The table shaper's curves are not built, so mode 2 keeps its trim only.
     case kMixerModeTableShaper:
-        RunStepsPair<true, true>(left, right, l, r, n, [trimGain](__m128d x) { return _mm_mul_pd(x, trimGain); });
+        RunSteps<Lanes, true, true>(channels, samples, n, [trimGain](auto x) { return x * trimGain; });
         break;
     case kMixerModeEmphasisedDrive:
-    {
-        const __m128d modeGain = _mm_set1_pd(kEmphasisedDriveGain);
-        if (left.nonlinearBypass)
+        if (first.nonlinearBypass)
         {
-            RunStepsPair<true, true>(left, right, l, r, n, [trimGain, modeGain](__m128d x) {
-                return _mm_mul_pd(_mm_mul_pd(x, trimGain), modeGain);
-            });
+            RunSteps<Lanes, true, true>(channels, samples, n,
+                                        [trimGain](auto x) { return (x * trimGain) * kEmphasisedDriveGain; });
             break;
         }
-        RunStepsPair<true, false>(left, right, l, r, n, [](__m128d x) { return x; });
-        left.emphasisBank.ProcessClipped(l, n);
-        right.emphasisBank.ProcessClipped(r, n);
-        RunStepsPair<false, true>(left, right, l, r, n, [trimGain, modeGain](__m128d x) {
-            const __m128d half = _mm_set1_pd(0.5);
-            const __m128d g = DeskLimitedSoftClipPair(_mm_add_pd(_mm_mul_pd(half, _mm_mul_pd(x, trimGain)), half));
-            const __m128d centred = _mm_add_pd(_mm_sub_pd(_mm_add_pd(g, g), _mm_set1_pd(1.0)),
-                                               _mm_set1_pd(kEmphasisedDriveOffset));
-            return _mm_mul_pd(centred, modeGain);
+        // The emphasis bank filters the whole block between the DC blocker
+        // and the curve.
+        RunSteps<Lanes, true, false>(channels, samples, n, [](auto x) { return x; });
+        for (int lane = 0; lane < Lanes; ++lane)
+            channels[lane]->emphasisBank.ProcessClipped(samples[lane], n);
+        RunSteps<Lanes, false, true>(channels, samples, n, [trimGain](auto x) {
+            const auto g = DeskLimitedSoftClip(0.5 * (x * trimGain) + 0.5);
+            return ((g + g - 1.0) + kEmphasisedDriveOffset) * kEmphasisedDriveGain;
         });
         break;
-    }
     default:
-        RunStepsPair<true, true>(left, right, l, r, n, [](__m128d x) { return x; });
+        RunSteps<Lanes, true, true>(channels, samples, n, [](auto x) { return x; });
         break;
     }
 }
 
-// RunSteps for both channels, lane 0 left and lane 1 right. Each channel's
-// hiss words advance exactly as they would in its own pass; a lane without
-// hiss keeps its sample untouched rather than adding zero, which would turn
-// -0 into +0.
-template <bool Front, bool Back, class Section>
-void MixerChannel::RunStepsPair(MixerChannel& left, MixerChannel& right, double* l, double* r, int n,
-                                Section section)
+// All steps of the channel per sample, with every filter history and the
+// hiss words in registers: `Front` runs the entry drive and the DC blocker,
+// `section` the mode's trim and curve, `Back` the hiss, the band limits, the
+// exit drive and the output clip. Each step sees the same values in the same
+// order as it would running over the whole block on its own. Two channels run
+// in two lanes; each channel's hiss words advance exactly as in its own pass.
+// A lane without hiss adds zero, which can only turn -0 into +0: the band
+// limit's offset that follows gives both the same sum.
+template <int Lanes, bool Front, bool Back, class Section>
+void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, const std::array<double*, Lanes>& samples,
+                            int n, Section section)
 {
-    const __m128d inverseDrive = _mm_set_pd(1.0 / right.driveGain, 1.0 / left.driveGain);
-    const __m128d exitDrive = _mm_set_pd(right.driveGain, left.driveGain);
-    const bool hissLeft = Back && left.hissEnabled.load();
-    const bool hissRight = Back && right.hissEnabled.load();
-    const __m128d hissLanes = _mm_castsi128_pd(_mm_set_epi64x(hissRight ? -1 : 0, hissLeft ? -1 : 0));
-    const double hissScaleLeft = left.hiss.ValueScale(left.hissLevel);
-    const double hissScaleRight = right.hiss.ValueScale(right.hissLevel);
-    const bool clip = !left.nonlinearBypass;
-    FirstOrderFilterPair pre(left.preHighPass, right.preHighPass);
-    FirstOrderFilterPair post(left.postHighPass, right.postHighPass);
-    FirstOrderFilterPair low(left.lowPass, right.lowPass);
-    HissNoiseGenerator noiseLeft = left.hiss;
-    HissNoiseGenerator noiseRight = right.hiss;
+    using Value = Dsp::Lanes<Lanes>;
+    const auto each = [&](auto value) { return Dsp::Gather<Lanes>([&](int lane) { return value(*channels[lane]); }); };
+    const Value inverseDrive = each([](const MixerChannel& c) { return 1.0 / c.driveGain; });
+    const Value exitDrive = each([](const MixerChannel& c) { return c.driveGain; });
+    std::array<bool, Lanes> hissOn{};
+    std::array<double, Lanes> hissScale{};
+    std::array<HissNoiseGenerator, Lanes> noise;
+    bool anyHiss = false;
+    for (int lane = 0; lane < Lanes; ++lane)
+    {
+        const MixerChannel& c = *channels[lane];
+        hissOn[lane] = Back && c.hissEnabled.load();
+        hissScale[lane] = c.hiss.ValueScale(c.hissLevel);
+        noise[lane] = c.hiss;
+        anyHiss = anyHiss || hissOn[lane];
+    }
+    const bool clip = !channels[0]->nonlinearBypass;
+    const auto filters = [&](FirstOrderFilter MixerChannel::*filter) {
+        std::array<FirstOrderFilter*, Lanes> pointers;
+        for (int lane = 0; lane < Lanes; ++lane)
+            pointers[lane] = &(channels[lane]->*filter);
+        return pointers;
+    };
+    FirstOrderFilterLanes<Lanes> pre(filters(&MixerChannel::preHighPass));
+    FirstOrderFilterLanes<Lanes> post(filters(&MixerChannel::postHighPass));
+    FirstOrderFilterLanes<Lanes> low(filters(&MixerChannel::lowPass));
     for (int k = 0; k < n; ++k)
     {
-        __m128d x = _mm_set_pd(r[k], l[k]);
+        Value x = Dsp::Gather<Lanes>([&](int lane) { return samples[lane][k]; });
         if constexpr (Front)
-            x = pre.Step(_mm_mul_pd(x, inverseDrive));
+            x = pre.Step(x * inverseDrive);
         x = section(x);
         if constexpr (Back)
         {
-            if (hissLeft || hissRight)
+            if (anyHiss)
             {
-                const double hl = hissLeft ? noiseLeft.NextValue(hissScaleLeft) : 0.0;
-                const double hr = hissRight ? noiseRight.NextValue(hissScaleRight) : 0.0;
-                const __m128d withHiss = _mm_add_pd(x, _mm_set_pd(hr, hl));
-                x = _mm_or_pd(_mm_and_pd(hissLanes, withHiss), _mm_andnot_pd(hissLanes, x));
+                const Value hiss = Dsp::Gather<Lanes>(
+                    [&](int lane) { return hissOn[lane] ? noise[lane].NextValue(hissScale[lane]) : 0.0; });
+                x += hiss;
             }
-            x = _mm_mul_pd(low.Step(post.Step(x)), exitDrive);
+            x = low.Step(post.Step(x)) * exitDrive;
             if (clip)
-                x = DeskHardClipPair(x);
+                x = DeskHardClip(x);
         }
-        _mm_storel_pd(&l[k], x);
-        _mm_storeh_pd(&r[k], x);
+        for (int lane = 0; lane < Lanes; ++lane)
+            samples[lane][k] = Dsp::Lane<Lanes>(x, lane);
     }
-    pre.StoreHistories(left.preHighPass, right.preHighPass);
-    post.StoreHistories(left.postHighPass, right.postHighPass);
-    low.StoreHistories(left.lowPass, right.lowPass);
-    left.hiss = noiseLeft;
-    right.hiss = noiseRight;
+    pre.StoreHistories(filters(&MixerChannel::preHighPass));
+    post.StoreHistories(filters(&MixerChannel::postHighPass));
+    low.StoreHistories(filters(&MixerChannel::lowPass));
+    for (int lane = 0; lane < Lanes; ++lane)
+        channels[lane]->hiss = noise[lane];
 }

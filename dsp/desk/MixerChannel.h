@@ -5,6 +5,7 @@
 #include "dsp/common/HissNoiseGenerator.h"
 #include "dsp/desk/MixerChannelMode.h"
 
+#include <array>
 #include <atomic>
 
 // One channel of the mixing desk in front of the tape. Inside a drive pair
@@ -40,7 +41,7 @@ public:
     // sequence stay.
     void ClearHistories();
     void Process(double* samples, int n);
-    // Both channels of a stereo desk at once, each lane of an SSE2 register
+    // Both channels of a stereo desk at once, each lane of a two-lane vector
     // holding one channel's recursion and coefficients; the results match
     // left.Process(l, n) followed by right.Process(r, n) bit for bit. Falls
     // back to exactly that when the channels run different modes or the
@@ -49,11 +50,13 @@ public:
 
 private:
     void UpdateDriveGain();
-    template <bool Front, bool Back, class Section>
-    void RunSteps(double* samples, int n, Section section);
-    template <bool Front, bool Back, class Section>
-    static void RunStepsPair(MixerChannel& left, MixerChannel& right, double* l, double* r, int n,
-                             Section section);
+    // One channel, or two of the same mode side by side.
+    template <int Lanes>
+    static void ProcessLanes(const std::array<MixerChannel*, Lanes>& channels,
+                             const std::array<double*, Lanes>& samples, int n);
+    template <int Lanes, bool Front, bool Back, class Section>
+    static void RunSteps(const std::array<MixerChannel*, Lanes>& channels, const std::array<double*, Lanes>& samples,
+                         int n, Section section);
 
     int mode = kMixerModeSoftClip;
     int rate = 44100;

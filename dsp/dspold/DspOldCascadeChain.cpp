@@ -1,6 +1,6 @@
 #include "dsp/dspold/DspOldCascadeChain.h"
 
-#include "platform/dspfilters/CpuHasAvx.h"
+#include "dsp/common/CpuFeatures.h"
 
 #include <type_traits>
 
@@ -216,7 +216,7 @@ void CascadeChain::ProcessPair(const CascadeChain& first, const CascadeChain& se
     WithStageCount(firstList.count, [&](auto stageCount) {
         constexpr int S = decltype(stageCount)::value;
 #if defined(__x86_64__) || defined(__i386__)
-        if (WorthStaggering<S>(frames) && Dsp::CpuHasAvx()) {
+        if (WorthStaggering<S>(frames) && CpuHasAvx()) {
             ProcessStaggeredPairAvx<S>(firstList, secondList, firstSamples, secondSamples, static_cast<int>(frames));
             return;
         }

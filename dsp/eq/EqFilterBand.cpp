@@ -1,6 +1,7 @@
 #include "dsp/eq/EqFilterBand.h"
 
 #include "dsp/eq/ApproxShelvingDesigns.h"
+#include "dsp/eq/EqSeries.h"
 #include "dsp/common/StageFrequency.h"
 #include "platform/dspfilters/Butterworth.h"
 #include "platform/dspfilters/DirectFormII.h"
@@ -167,7 +168,7 @@ void EqFilterBand::ProcessSeries(EqFilterBand* const* bands, int count, double* 
                 ++k;
                 continue;
             }
-            DirectFormII::processSeries(links.data(), end - k, channels, io, n);
+            ProcessEqSeries(links.data(), end - k, channels, io, n);
             k = end;
         }
     }

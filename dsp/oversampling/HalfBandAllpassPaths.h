@@ -1,7 +1,7 @@
 #pragma once
 
+#include "dsp/common/CpuFeatures.h"
 #include "dsp/oversampling/HalfBandCoefficients.h"
-#include "platform/dspfilters/CpuHasAvx.h"
 
 #include <immintrin.h>
 
@@ -9,7 +9,7 @@
 #include <cstddef>
 
 // Marks the functions that use 256-bit registers; they only run where
-// Dsp::CpuHasAvx() holds. MSVC compiles AVX intrinsics in any function.
+// CpuHasAvx() holds. MSVC compiles AVX intrinsics in any function.
 #if defined(_MSC_VER)
 #define VELLUMBRA_AVX
 #else
@@ -56,7 +56,7 @@ public:
         // Only pairs of sections fill the 256-bit registers.
         if constexpr (N % 2 == 0)
         {
-            if (Dsp::CpuHasAvx())
+            if (CpuHasAvx())
             {
                 ProcessPairAvx(first, firstIn, firstOut, second, secondIn, secondOut, n);
                 return;

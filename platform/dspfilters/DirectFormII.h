@@ -106,8 +106,7 @@ struct DirectFormII
     // recursion still sees the same inputs in the same order, but the links
     // no longer wait for one another's whole block: link k works on sample i
     // while link k - 1 already works on sample i + 1. Two channels go through
-    // every operation together; five links of two channels, where the
-    // processor has AVX, also two links at a time.
+    // every operation together.
     static void processSeries(const Link* links, int count, int numChannels, double* const* channels, int numSamples);
 
     // One sample x through one section, in place. Value is a double, or a
