@@ -37,9 +37,12 @@ Value DeskLimitedSoftClip(Value x)
     return x > 1.0 ? Value{} + 1.0 : (x < -1.0 ? Value{} - 1.0 : DeskSoftClip(x));
 }
 
-// Hard clip to [-1, 1] without a branch.
+// Hard clip to [-1, 1] without a branch. From 2^52 on, the halves no longer
+// hold the 0.5 added to them (1e17 came out as 0), so full scale is chosen
+// there; below, the sum keeps the bits it has always had.
 template <class Value>
 Value DeskHardClip(Value x)
 {
-    return DeskAbs(0.5 * x + 0.5) - DeskAbs(0.5 * x - 0.5);
+    const Value clipped = DeskAbs(0.5 * x + 0.5) - DeskAbs(0.5 * x - 0.5);
+    return !(DeskAbs(x) >= 0x1p52) ? clipped : (x > 0.0 ? Value{} + 1.0 : Value{} - 1.0);
 }
