@@ -50,6 +50,20 @@ struct StereoBenchBlock
         return seconds;
     }
 
+    // Times, as the iteration, both channels in one pass when `paired`,
+    // else each(channel) for one channel after the other.
+    template <class Pair, class Each>
+    static double TimeChannels(benchmark::State& state, bool paired, Pair&& pair, Each&& each)
+    {
+        return TimeIteration(state, [&] {
+            if (paired)
+                pair();
+            else
+                for (int c = 0; c < 2; ++c)
+                    each(c);
+        });
+    }
+
     // Seconds of stereo audio at rate per second of processing, and the time per frame.
     static void ReportSpeed(benchmark::State& state, double processedSeconds, int rate = kRate)
     {

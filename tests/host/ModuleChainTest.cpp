@@ -7,6 +7,7 @@
 #include "host/OfflineRenderer.h"
 #include "host/PluginModule.h"
 #include "plugin/ParamIndex.h"
+#include "tests/TestSignals.h"
 #include "tests/host/MemoryAudio.h"
 #include "tests/plugin/ChainClosedForms.h"
 
@@ -50,10 +51,7 @@ Channels ModuleImpulseResponse(double rate, int channels, const std::vector<std:
     return response;
 }
 
-double MagnitudeAt(const std::vector<double>& response, double f, double rate)
-{
-    return std::abs(test_signals::Transform(response, f / rate));
-}
+using test_signals::MagnitudeAt;
 
 struct ModuleCase
 {

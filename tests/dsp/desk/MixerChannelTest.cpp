@@ -1,6 +1,7 @@
 #include "dsp/desk/DeskCurves.h"
 #include "dsp/dspold/DspOldBiquadLowShelf.h"
 #include "dsp/desk/MixerChannel.h"
+#include "tests/dsp/SameBits.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -495,7 +496,7 @@ TEST(MixerChannel, MatchesStepAfterStepReferenceBitForBit)
                         std::vector<double> expected = actual;
                         channel.Process(actual.data(), n);
                         reference.Process(expected);
-                        EXPECT_TRUE(DspOldTest::SameBits(actual, expected)) << context << ", block of " << n;
+                        EXPECT_TRUE(dsp_test::SameBits(actual, expected)) << context << ", block of " << n;
                     }
                 }
             }

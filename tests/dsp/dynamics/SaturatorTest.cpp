@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics/Saturator.h"
+#include "tests/dsp/ChannelBlock.h"
+#include "tests/dsp/SameBits.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
 namespace {
@@ -337,19 +339,11 @@ std::vector<std::vector<double>> NoiseBlocks(int channels, int n, unsigned seed)
     return blocks;
 }
 
-std::vector<double*> Pointers(std::vector<std::vector<double>>& blocks)
-{
-    std::vector<double*> pointers;
-    for (auto& block : blocks)
-        pointers.push_back(block.data());
-    return pointers;
-}
-
 void ExpectSameBlocks(const std::vector<std::vector<double>>& actual, const std::vector<std::vector<double>>& expected,
                       const std::string& context)
 {
     for (size_t c = 0; c < actual.size(); ++c)
-        EXPECT_TRUE(DspOldTest::SameBits(actual[c], expected[c])) << context << ", channel " << c;
+        EXPECT_TRUE(dsp_test::SameBits(actual[c], expected[c])) << context << ", channel " << c;
 }
 
 // Every curve, with and without emphasis, on one to three channels and
@@ -376,13 +370,13 @@ TEST(Saturator, MatchesPlainLoopBitForBit)
                 for (int n : blockLengths) {
                     std::vector<std::vector<double>> actual = NoiseBlocks(channels, n, seed++);
                     std::vector<std::vector<double>> expected = actual;
-                    saturator.Process(Pointers(actual).data(), n);
-                    reference.Process(Pointers(expected).data(), n);
+                    saturator.Process(ChannelPointers(actual).data(), n);
+                    reference.Process(ChannelPointers(expected).data(), n);
                     ExpectSameBlocks(actual, expected, context + ", block of " + std::to_string(n));
-                    EXPECT_TRUE(DspOldTest::SameBits(saturator.blockPeak, reference.blockPeak)) << context;
-                    EXPECT_TRUE(DspOldTest::SameBits(saturator.minRatio, reference.minRatio)) << context;
+                    EXPECT_TRUE(dsp_test::SameBits(saturator.blockPeak, reference.blockPeak)) << context;
+                    EXPECT_TRUE(dsp_test::SameBits(saturator.minRatio, reference.minRatio)) << context;
                 }
-                EXPECT_TRUE(DspOldTest::SameBits(SaturatorHistories(saturator), reference.Histories())) << context;
+                EXPECT_TRUE(dsp_test::SameBits(SaturatorHistories(saturator), reference.Histories())) << context;
             }
         }
     }
@@ -418,11 +412,11 @@ TEST(Saturator, BlockPeakFollowsPlainLoopThroughNaN)
         for (auto [channel, sample] : c.nanAt)
             actual[channel][sample] = nan;
         std::vector<std::vector<double>> expected = actual;
-        saturator.Process(Pointers(actual).data(), 20);
-        reference.Process(Pointers(expected).data(), 20);
+        saturator.Process(ChannelPointers(actual).data(), 20);
+        reference.Process(ChannelPointers(expected).data(), 20);
         ExpectSameBlocks(actual, expected, c.name);
-        EXPECT_TRUE(DspOldTest::SameBits(saturator.blockPeak, reference.blockPeak)) << c.name;
-        EXPECT_TRUE(DspOldTest::SameBits(saturator.minRatio, reference.minRatio)) << c.name;
+        EXPECT_TRUE(dsp_test::SameBits(saturator.blockPeak, reference.blockPeak)) << c.name;
+        EXPECT_TRUE(dsp_test::SameBits(saturator.minRatio, reference.minRatio)) << c.name;
     }
 }
 
@@ -440,7 +434,7 @@ TEST(Saturator, OneBlockAsBothChannelsRunsTwice)
     double* expectedChannels[2] = {expected.data(), expected.data()};
     saturator.Process(channels, 100);
     reference.Process(expectedChannels, 100);
-    EXPECT_TRUE(DspOldTest::SameBits(actual, expected));
+    EXPECT_TRUE(dsp_test::SameBits(actual, expected));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "dsp/dspold/DspOldBiquadPeak.h"
 #include "dsp/dspold/DspOldButterHighPass.h"
 #include "dsp/dspold/DspOldButterLowPass.h"
+#include "tests/dsp/SameBits.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -288,13 +289,13 @@ TEST_P(CassetteModelTest, ProcessMatchesItsStagesOneAfterAnother)
 
         std::vector<double> mono = leftInput;
         model.processBlocks(rate, mono, nullptr);
-        EXPECT_TRUE(DspOldTest::SameBits(mono, leftExpected)) << "mono at " << rate << " Hz";
+        EXPECT_TRUE(dsp_test::SameBits(mono, leftExpected)) << "mono at " << rate << " Hz";
 
         std::vector<double> left = leftInput;
         std::vector<double> right = rightInput;
         model.processBlocks(rate, left, &right);
-        EXPECT_TRUE(DspOldTest::SameBits(left, leftExpected)) << "left at " << rate << " Hz";
-        EXPECT_TRUE(DspOldTest::SameBits(right, rightExpected)) << "right at " << rate << " Hz";
+        EXPECT_TRUE(dsp_test::SameBits(left, leftExpected)) << "left at " << rate << " Hz";
+        EXPECT_TRUE(dsp_test::SameBits(right, rightExpected)) << "right at " << rate << " Hz";
     }
 }
 

@@ -48,9 +48,5 @@ inline double ButterworthHighPassMagnitude(double f, double fc, int order, doubl
     return 1.0 / std::sqrt(1.0 + std::pow(1.0 / WarpedRatio(f, fc, fs), 2 * order));
 }
 
-// Magnitude of an impulse response's transform at f.
-inline double MagnitudeAt(const std::vector<double>& impulseResponse, double f, double fs)
-{
-    return std::abs(test_signals::Transform(impulseResponse, f / fs));
-}
+using test_signals::MagnitudeAt;
 } // namespace tape_test
