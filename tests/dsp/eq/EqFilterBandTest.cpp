@@ -2,7 +2,7 @@
 
 #include "platform/dspfilters/RBJ.h"
 #include "tests/TestSignals.h"
-#include "tests/platform/dspfilters/FilterClosedForms.h"
+#include "tests/FilterClosedForms.h"
 
 #include <gtest/gtest.h>
 

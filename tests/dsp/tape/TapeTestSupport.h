@@ -4,6 +4,7 @@
 // tests. The closed forms are the analogue prototypes mapped by the prewarped
 // bilinear transform, evaluated here independently of the filter code.
 
+#include "tests/FilterClosedForms.h"
 #include "tests/TestSignals.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
@@ -40,7 +41,7 @@ inline double RbjPeakMagnitude(double f, double f0, double gainDb, double q, dou
 
 inline double ButterworthLowPassMagnitude(double f, double fc, int order, double fs)
 {
-    return 1.0 / std::sqrt(1.0 + std::pow(WarpedRatio(f, fc, fs), 2 * order));
+    return FilterClosedForms::ButterworthLowPass(WarpedRatio(f, fc, fs), order);
 }
 
 inline double ButterworthHighPassMagnitude(double f, double fc, int order, double fs)
