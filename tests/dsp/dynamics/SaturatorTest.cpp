@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics/Saturator.h"
-#include "tests/dsp/ChannelBlock.h"
+#include "tests/ChannelBlock.h"
 #include "tests/dsp/SameBits.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
@@ -243,9 +243,7 @@ TEST(Saturator, ChannelCountIsLimitedToShelfPairs)
 
     saturator.SetChannels(11);
     std::vector<std::vector<double>> blocks(11, std::vector<double>(4, 0.5));
-    std::vector<double*> channels;
-    for (auto& block : blocks)
-        channels.push_back(block.data());
+    std::vector<double*> channels = ChannelPointers(blocks);
     saturator.Process(channels.data(), 4);
     EXPECT_NE(blocks[9][0], 0.5);
     EXPECT_EQ(blocks[10], std::vector<double>(4, 0.5));

@@ -1,5 +1,5 @@
 #include "dsp/meters/AutoGainVU.h"
-#include "tests/dsp/ChannelBlock.h"
+#include "tests/ChannelBlock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tests/dsp/ChannelBlock.h"
+#include "tests/ChannelBlock.h"
 #include "tests/dsp/oversampling/HalfBandResponse.h"
 
 #include "dsp/oversampling/PolyphaseOversampler.h"

@@ -15,6 +15,7 @@
 #include "platform/vst3/ParameterChanges.h"
 #include "platform/vst3/Utf16.h"
 #include "tests/platform/RecordingRunLoop.h"
+#include "tests/ChannelBlock.h"
 #include "tests/UnownedObject.h"
 #include "tests/platform/vst3/OneBusBlock.h"
 
@@ -189,12 +190,8 @@ protected:
         const int frames = static_cast<int>(input[0].size());
         std::vector<std::vector<double>> output(input.size(),
                                                 std::vector<double>(static_cast<size_t>(frames)));
-        std::vector<double*> in, out;
-        for (size_t c = 0; c < input.size(); ++c)
-        {
-            in.push_back(input[c].data());
-            out.push_back(output[c].data());
-        }
+        std::vector<double*> in = ChannelPointers(input);
+        std::vector<double*> out = ChannelPointers(output);
         OneBusBlock block(in.data(), out.data(), static_cast<int>(input.size()), frames);
         block.data.inputParameterChanges = changes;
         EXPECT_EQ(wrapper->process(block.data), vst3::kResultOk);
