@@ -96,7 +96,7 @@ TEST(ModuleChain, TapeSectionThroughTheVst3Layer)
                 const double expected = TapeStageSmallSignalGain() * DbToFactor(m.outputGainDb) *
                                         TapeModelMagnitude(m.tapeType, m.tapeSpeed != 0, f, processingRate) *
                                         MagnitudeAt(oversampler[c], f, m.rate);
-                EXPECT_NEAR(FactorToDb(MagnitudeAt(response[c], f, m.rate)), FactorToDb(expected), 0.003)
+                EXPECT_NEAR(Db(MagnitudeAt(response[c], f, m.rate)), Db(expected), 0.003)
                     << "channel " << c << ", " << f << " Hz";
             }
     }

@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "tests/FilterClosedForms.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
@@ -24,10 +25,7 @@ inline double DbToFactor(double dB)
     return std::pow(10.0, dB / 20.0);
 }
 
-inline double FactorToDb(double factor)
-{
-    return 20.0 * std::log10(factor);
-}
+using FilterClosedForms::Db;
 
 // The tape stage's fixed gains on a small signal: erf's slope at 0, the
 // limiter's +3 dB input gain and the -6 dB trim before the tape model.
