@@ -2,7 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "bench/Seconds.h"
+
 #include <cmath>
 #include <vector>
 
@@ -42,10 +43,7 @@ struct StereoBenchBlock
     template <class Work>
     static double TimeIteration(benchmark::State& state, Work&& work)
     {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(end - start).count();
+        const double seconds = Seconds(work);
         state.SetIterationTime(seconds);
         return seconds;
     }
