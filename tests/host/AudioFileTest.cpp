@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,22 +10,12 @@
 #include "host/AudioFileWriter.h"
 #include "host/HostError.h"
 #include "host/OutputFormat.h"
+#include "tests/host/HostTestFiles.h"
 
 namespace {
 
-class AudioFileTest : public ::testing::Test
+class AudioFileTest : public HostTestFiles
 {
-protected:
-    std::string PathFor(const std::string& name) { return (directory / name).string(); }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-
-    std::filesystem::path directory = [] {
-        auto path = std::filesystem::temp_directory_path() /
-                    ("vellumbra-audio-" + std::to_string(getpid()) + "-" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(path);
-        return path;
-    }();
 };
 
 TEST_F(AudioFileTest, WriteThenReadGivesTheSamplesBack)
