@@ -3,6 +3,7 @@
 #include "tests/TestSignals.h"
 #include "tests/dsp/PairedLanes.h"
 #include "tests/dsp/SameBits.h"
+#include "tests/dsp/desk/DetuneSeed.h"
 
 #include <gtest/gtest.h>
 
@@ -17,18 +18,6 @@ using dsp_test::SameBits;
 
 constexpr int kRate = 192000;
 
-// A seed after which the next rand() value r has r % 20 == remainder, so the
-// two channels carry the most different detunes.
-unsigned SeedForRemainder(int remainder)
-{
-    for (unsigned seed = 1;; ++seed)
-    {
-        std::srand(seed);
-        if (std::rand() % 20 == remainder)
-            return seed;
-    }
-}
-
 struct PairCase
 {
     const char* name;
@@ -39,7 +28,8 @@ struct PairCase
     bool hissRight;
 };
 
-// Left gets the lowest detune, right the highest.
+// Left gets the lowest detune, right the highest: the two channels carry the
+// most different detunes.
 std::unique_ptr<MixerChannel> MakeChannel(bool right, const PairCase& c)
 {
     std::srand(SeedForRemainder(right ? 19 : 0));

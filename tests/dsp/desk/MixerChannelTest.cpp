@@ -2,6 +2,7 @@
 #include "dsp/dspold/DspOldBiquadLowShelf.h"
 #include "dsp/desk/MixerChannel.h"
 #include "tests/dsp/SameBits.h"
+#include "tests/dsp/desk/DetuneSeed.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -37,16 +38,6 @@ void SetUpAsDesk(MixerChannel& channel, int rate)
     channel.SetNonlinearBypass(true);
 }
 
-// A seed after which the next rand() value r has r % 20 == remainder.
-unsigned SeedForRemainder(int remainder)
-{
-    for (unsigned seed = 1;; ++seed)
-    {
-        std::srand(seed);
-        if (std::rand() % 20 == remainder)
-            return seed;
-    }
-}
 
 // The one-pole responses at w, pole e^(-2 pi fc / rate) with the ratio in floats.
 double Pole(double cutoffHz, int rate)
