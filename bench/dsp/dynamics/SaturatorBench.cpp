@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BlockCounters.h"
 #include "dsp/dynamics/Saturator.h"
 #include "tests/TestSignals.h"
 
@@ -38,8 +39,7 @@ void BM_SaturatorBlock(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kFrames * kChannels);
-    state.counters["per_sample"] = benchmark::Counter(
-        kFrames * kChannels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportPerSample(state, kFrames * kChannels);
 }
 BENCHMARK(BM_SaturatorBlock)
     ->ArgNames({"curve", "emphasis"})
@@ -70,10 +70,7 @@ void BM_SaturatorPluginStereo(benchmark::State& state)
         saturator.Process(channels, kFrames);
         benchmark::ClobberMemory();
     }
-    state.counters["per_frame"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kFrames) / kRate,
-                                                      benchmark::Counter::kIsIterationInvariantRate);
+    ReportPerFrame(state, kFrames, kRate);
 }
 BENCHMARK(BM_SaturatorPluginStereo);
 
