@@ -80,7 +80,8 @@ export class EditorSession {
   }
 
   async start(viewport, colorScheme, settings) {
-    this.folder = mkdtempSync(join(tmpdir(), 'vellumbra-page-'));
+    // The process id tells which run a folder left behind belongs to.
+    this.folder = mkdtempSync(join(tmpdir(), `vellumbra-page-${process.pid}-`));
     this.pagePath = join(this.folder, 'editor.html');
     this.pageUrl = pathToFileURL(this.pagePath).href;
     this.scripts = [];

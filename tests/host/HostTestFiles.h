@@ -7,12 +7,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
 #include "host/HostApp.h"
 #include "tests/ChannelBlock.h"
+#include "tests/TestFolder.h"
 
 // Writes one vector of samples per channel as a complete audio file.
 inline void WriteAudio(const std::string& path, int rate, int format,
@@ -50,12 +50,7 @@ protected:
     HostTestFiles()
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps apart runs of the same test by other builds.
-        directory = std::filesystem::temp_directory_path() /
-                    ("vellumbra-host-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                     std::to_string(getpid()));
-        std::filesystem::remove_all(directory);
-        std::filesystem::create_directories(directory);
+        directory = FreshTestFolder("host-" + std::string(info->test_suite_name()) + "-" + info->name());
     }
     ~HostTestFiles() override { std::filesystem::remove_all(directory); }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/webview/RecordingWebView.h"
 #include "plugin/PluginIdentity.h"
 #include "plugin/VellumbraEditor.h"
+#include "tests/TestFolder.h"
 #include "tests/plugin/PluginTestHost.h"
 
 namespace {
@@ -191,14 +193,15 @@ TEST(EditorValues, PlainAndNormalisedValuesReachThePageAsNormalisedTexts)
 
 TEST(EditorValues, TextsAreTheSameInACommaDecimalLocale)
 {
-    const std::string folder = ::testing::TempDir() + "vellumbra-locale";
+    const std::string folder = FreshTestFolder("locale").string();
     const std::string command =
         "localedef -i de_DE -f UTF-8 " + folder + "/de_DE.UTF-8 >/dev/null 2>&1 || true";
-    ASSERT_EQ(std::system(("mkdir -p " + folder + " && " + command).c_str()), 0);
+    ASSERT_EQ(std::system(command.c_str()), 0);
     setenv("LOCPATH", folder.c_str(), 1);
     if (std::setlocale(LC_ALL, "de_DE.UTF-8") == nullptr)
     {
         unsetenv("LOCPATH");
+        std::filesystem::remove_all(folder);
         GTEST_SKIP() << "no comma-decimal locale could be made";
     }
     char probe[16];
@@ -213,6 +216,7 @@ TEST(EditorValues, TextsAreTheSameInACommaDecimalLocale)
     t.plugin->ReceivePageMessage(R"({"msg":"SPVFUI","paramIdx":11,"value":0.55})");
     std::setlocale(LC_ALL, "C");
     unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
 
     EXPECT_THAT(page.scripts, ElementsAre("SPVFD(4, 0.500000)", "SCVFD(3, -3.500000)"));
     EXPECT_DOUBLE_EQ(t.plugin->GetParam(kOutputGain)->Value(), 3.0);
