@@ -23,7 +23,7 @@ vst3::SpeakerArrangement ArrangementFor(int channels)
 } // namespace
 
 HostedPlugin::HostedPlugin(vst3::IPluginFactory& factory, vst3::IRunLoop* runLoop)
-    : hostApplication(runLoop), componentHandler([this](vst3::int32 flags) {
+    : hostContext(runLoop), componentHandler([this](vst3::int32 flags) {
           if ((flags & vst3::kLatencyChanged) != 0)
               latency.store(processor->getLatencySamples());
       })
@@ -67,7 +67,7 @@ HostedPlugin::HostedPlugin(vst3::IPluginFactory& factory, vst3::IRunLoop* runLoo
     controller = vst3::IPtr<vst3::IEditController>::Query(component.get());
     if (!processor || !controller)
         throw HostError("the plug-in '" + description.name + "' is not a single-component effect");
-    if (component->initialize(&hostApplication) != vst3::kResultOk)
+    if (component->initialize(&hostContext) != vst3::kResultOk)
     {
         throw HostError("the plug-in '" + description.name + "' failed to initialise");
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "host/HostApplication.h"
 #include "host/HostComponentHandler.h"
+#include "host/HostContext.h"
 #include "platform/vst3/IAudioProcessor.h"
 #include "platform/vst3/IComponent.h"
 #include "platform/vst3/IEditController.h"
@@ -84,7 +84,7 @@ public:
 
 private:
     ClassDescription description;
-    HostApplication hostApplication;
+    HostContext hostContext;
     HostComponentHandler componentHandler;
     std::atomic<vst3::uint32> latency{0};
     vst3::IPtr<vst3::IComponent> component;

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostApp.h"
+#include "host/RunHost.h"
 
 int main(int argc, char** argv)
 {

@@ -31,11 +31,18 @@ constexpr int kConstructionRate = 44100;
 constexpr double kLimiterReleaseMs = 50.0;
 constexpr double kLimiterInputGainDb = 3.0;
 constexpr double kLimiterThresholdDb = 0.0;
+// 0 dB on purpose: the drive gain is then exactly 1.0 and the saturator
+// shapes the tape stage's level as it arrives.
 constexpr double kSaturatorDriveDb = 0.0;
 
+// 0 on purpose: the desk channels keep their full drive and widest band limits.
 constexpr double kDeskAmount = 0.0;
+// Set once, at construction: resets leave the trim as it is.
 constexpr double kDeskTrimDb = -1.9;
-// One step below the double nearest 10.8, as sessions have always run it.
+// Deliberately one step below the double nearest 10.8, not a misspelt 10.8:
+// the drive enters each desk channel as 1/g and leaves it as g, whose
+// rounding shows in every output sample, and sessions have always run with
+// this exact value.
 constexpr double kDeskDriveDb = 10.799999999999999;
 const double kDeskHissLevel = DbToGain(-90.0);
 
@@ -101,7 +108,6 @@ Vellumbra::Vellumbra(const iplug::InstanceInfo& info) : Plugin(info, PluginIdent
         channel->SetTrimDb(kDeskTrimDb);
         ConfigureDeskChannel(*channel, kConstructionRate);
     }
-    limiter = simpleLimiter.get();
     // At the framework's rate, for blocks a host runs before (or without)
     // setting up at a rate the plug-in serves.
     PrepareLimiterStates();
@@ -125,10 +131,12 @@ Vellumbra::Vellumbra(const iplug::InstanceInfo& info) : Plugin(info, PluginIdent
 
 Vellumbra::~Vellumbra()
 {
-    // The owned blocks go first, in the order they were made; the oversampler
-    // and the detectors follow as members.
+    // Deliberately the order the owned blocks were made in, not the reverse
+    // order the members would take by themselves: the release order this
+    // plug-in has always had. No block refers to another, so it changes no
+    // result. The oversampler and the detectors follow as members; the
+    // framework base, with the idle timer that reads the detectors, goes last.
     saturator.reset();
-    limiter = nullptr;
     simpleLimiter.reset();
     tapeProcessor.reset();
     for (auto& channel : mixerChannels)
@@ -203,7 +211,7 @@ void Vellumbra::RestartChainFromSilence(double** io, int nFrames)
     for (EqFilterBand* band : EqBandsInOrder())
         band->ClearHistories();
     saturator->ClearHistories();
-    limiter->RestartFromSilence();
+    simpleLimiter->RestartFromSilence();
     tapeProcessor->ClearHistories();
 }
 
@@ -229,7 +237,7 @@ void Vellumbra::HandOutChannelCount(int count)
 {
     channelCount.store(count);
     channelCountHandedOut = true;
-    limiter->SetChannels(count);
+    simpleLimiter->SetChannels(count);
     for (EqFilterBand* band : EqBandsInOrder())
         band->SetChannels(count);
     tapeProcessor->SetChannels(count);
@@ -279,7 +287,7 @@ std::array<EqFilterBand*, 5> Vellumbra::EqBandsInOrder() const
 void Vellumbra::TapeStage(double** in, int m)
 {
     saturator->Process(in, m);
-    limiter->Process(in, m);
+    simpleLimiter->Process(in, m);
     const int channels = channelCount.load();
     for (int c = 0; c < channels; ++c)
     {
@@ -326,8 +334,8 @@ void Vellumbra::ResetDspSettings()
 
     simpleLimiter->SetSampleRate(rate);
     simpleLimiter->SetReleaseMs(kLimiterReleaseMs);
-    limiter->SetInputGainDb(kLimiterInputGainDb);
-    limiter->SetThresholdDb(kLimiterThresholdDb);
+    simpleLimiter->SetInputGainDb(kLimiterInputGainDb);
+    simpleLimiter->SetThresholdDb(kLimiterThresholdDb);
 
     saturator->SetSampleRate(rate);
     saturator->SetCurve(kCurveErf);
@@ -371,6 +379,9 @@ void Vellumbra::ApplyParam(int paramIdx, bool compensate)
     if (paramIdx < 0 || paramIdx >= kNumParams)
         return;
     const double v = GetParam(paramIdx)->Value();
+    // Deliberately every parameter, also the seven whose slots no idle tick
+    // adopts and nothing reads: which parameters link is the tick's choice
+    // alone (kLinkedParams), and the writer need not know it.
     LinkedParamValues[static_cast<size_t>(paramIdx)].exchange(v);
 
     switch (paramIdx)

@@ -9,7 +9,6 @@
 #include "dsp/meters/AutoGainVU.h"
 #include "dsp/tape/CassetteFreqResponseProcessor.h"
 #include "dsp/eq/EqFilterBand.h"
-#include "dsp/dynamics/Limiter.h"
 #include "dsp/desk/MixerChannel.h"
 #include "dsp/oversampling/PolyphaseOversampler.h"
 #include "dsp/dynamics/Saturator.h"
@@ -120,13 +119,15 @@ private:
     bool channelCountHandedOut = false; // audio thread only
     // The block size the oversampler's buffers are prepared for.
     std::atomic<int32_t> blockSize{PolyphaseOversampler::kDefaultBlockSize};
+    // The host rate, truncated, that the last reset set the chain up for.
+    // Deliberately kept although nothing reads it: the record, beside the
+    // factor, of the rate an instance runs at, for whoever inspects it.
     std::atomic<int32_t> sampleRateInt{0};
     std::atomic<int32_t> oversamplingFactor{1};
     std::atomic<double> inputGain{1.0};
     std::atomic<double> outputGain{1.0};
 
     std::unique_ptr<Saturator> saturator;
-    Limiter* limiter = nullptr; // the same object as simpleLimiter
     std::unique_ptr<SimpleLimiter> simpleLimiter;
     std::unique_ptr<CassetteFreqResponseProcessor> tapeProcessor;
     std::array<std::unique_ptr<MixerChannel>, 2> mixerChannels;

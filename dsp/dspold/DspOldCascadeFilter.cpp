@@ -39,8 +39,10 @@ void CascadeFilter::ProcessChannels(size_t frames, double* samples, int skip)
             double* block = HistoryBlock(c, s);
             StageRecursion<double> stage(stages[s], block);
             double* sample = samples + c;
-            for (size_t i = 0; i < frames; ++i, sample += stride)
+            for (size_t i = 0; i < frames; ++i) {
                 *sample = stage.Step(*sample);
+                sample += stride;
+            }
             stage.Store(block);
         }
     }
@@ -63,8 +65,8 @@ void CascadeFilter::ProcessGlidingPair(size_t frames, double* samples)
         double* right = HistoryBlock(1, s);
         double w1[2] = {left[0], right[0]};
         double w2[2] = {left[1], right[1]};
-        double* frame = samples;
-        for (size_t i = 0; i < frames; ++i, frame += 2) {
+        for (size_t i = 0; i < frames; ++i) {
+            double* const frame = samples + 2 * i;
             // Every coefficient counts: a redesign that keeps fb1 must still
             // glide to its new numerator.
             if (!std::equal(coeff, coeff + 5, target)) {

@@ -177,11 +177,11 @@ void ShapeChunk(double (&shaped)[Lanes][kChunk], int m)
 // each other, so the processor overlaps them. Every channel gets exactly the
 // samples it would get alone.
 template <int Curve, bool Emphasis, int Lanes>
-void ProcessChannels(Saturator& saturator, double** channels, int first, int n, ChannelMeasure (&measure)[Lanes])
+void ProcessChannels(DspOld::BiquadHighShelf<1>* preEmphasis, DspOld::BiquadHighShelf<1>* deEmphasis, double drive,
+                     double** channels, int first, int n, ChannelMeasure (&measure)[Lanes])
 {
-    auto pre = LoadShelf<Lanes>(saturator.preEmphasis, first);
-    auto de = LoadShelf<Lanes>(saturator.deEmphasis, first);
-    const double drive = saturator.driveGain;
+    auto pre = LoadShelf<Lanes>(preEmphasis, first);
+    auto de = LoadShelf<Lanes>(deEmphasis, first);
     double* block[Lanes];
     for (int lane = 0; lane < Lanes; ++lane)
         block[lane] = channels[first + lane];
@@ -241,47 +241,47 @@ void ProcessChannels(Saturator& saturator, double** channels, int first, int n, 
 
     lanes.StoreTo(measure);
     if constexpr (Emphasis) {
-        StoreShelf<Lanes>(pre, saturator.preEmphasis, first);
-        StoreShelf<Lanes>(de, saturator.deEmphasis, first);
+        StoreShelf<Lanes>(pre, preEmphasis, first);
+        StoreShelf<Lanes>(de, deEmphasis, first);
     }
 }
+
+} // namespace
 
 // Channels two at a time, the last odd one alone. The measurements come out
 // as if the channels ran one after the other.
 template <int Curve, bool Emphasis>
-void ProcessAll(Saturator& saturator, double** channels, int n)
+void Saturator::ProcessAll(double** channels, int n)
 {
     int c = 0;
-    for (; c + 1 < saturator.numChannels; c += 2) {
+    for (; c + 1 < numChannels; c += 2) {
         if (channels[c] == channels[c + 1])
             break; // one block twice runs channel after channel, as below
         // The second channel's peak starts from 0 here and is folded into the
         // running peak afterwards: after a NaN the fold no longer depends on
         // where it started, and otherwise it is the larger of the two (or the
         // second channel's own when the running peak is NaN).
-        ChannelMeasure measure[2] = {{saturator.blockPeak, saturator.minRatio}, {0.0, saturator.minRatio}};
-        ProcessChannels<Curve, Emphasis, 2>(saturator, channels, c, n, measure);
-        saturator.blockPeak = measure[1].sawNaN ? measure[1].peak : std::max(measure[1].peak, measure[0].peak);
-        saturator.minRatio = std::min(measure[0].minRatio, measure[1].minRatio);
+        ChannelMeasure measure[2] = {{blockPeak, minRatio}, {0.0, minRatio}};
+        ProcessChannels<Curve, Emphasis, 2>(preEmphasis, deEmphasis, driveGain, channels, c, n, measure);
+        blockPeak = measure[1].sawNaN ? measure[1].peak : std::max(measure[1].peak, measure[0].peak);
+        minRatio = std::min(measure[0].minRatio, measure[1].minRatio);
     }
-    for (; c < saturator.numChannels; ++c) {
-        ChannelMeasure measure[1] = {{saturator.blockPeak, saturator.minRatio}};
-        ProcessChannels<Curve, Emphasis, 1>(saturator, channels, c, n, measure);
-        saturator.blockPeak = measure[0].peak;
-        saturator.minRatio = measure[0].minRatio;
+    for (; c < numChannels; ++c) {
+        ChannelMeasure measure[1] = {{blockPeak, minRatio}};
+        ProcessChannels<Curve, Emphasis, 1>(preEmphasis, deEmphasis, driveGain, channels, c, n, measure);
+        blockPeak = measure[0].peak;
+        minRatio = measure[0].minRatio;
     }
 }
 
 template <int Curve>
-void ProcessWithCurve(Saturator& saturator, double** channels, int n)
+void Saturator::ProcessWithCurve(double** channels, int n)
 {
-    if (saturator.emphasisOn)
-        ProcessAll<Curve, true>(saturator, channels, n);
+    if (emphasisOn)
+        ProcessAll<Curve, true>(channels, n);
     else
-        ProcessAll<Curve, false>(saturator, channels, n);
+        ProcessAll<Curve, false>(channels, n);
 }
-
-} // namespace
 
 void Saturator::SetSampleRate(int rate)
 {
@@ -330,11 +330,11 @@ void Saturator::Process(double** channels, int n)
     if (n <= 0)
         return;
     switch (curve) {
-    case kCurveHardClip: ProcessWithCurve<kCurveHardClip>(*this, channels, n); break;
-    case kCurveTanh: ProcessWithCurve<kCurveTanh>(*this, channels, n); break;
-    case kCurveSine: ProcessWithCurve<kCurveSine>(*this, channels, n); break;
-    case kCurveAlgebraic: ProcessWithCurve<kCurveAlgebraic>(*this, channels, n); break;
-    case kCurveErf: ProcessWithCurve<kCurveErf>(*this, channels, n); break;
-    default: ProcessWithCurve<kCurvePassThrough>(*this, channels, n); break;
+    case kCurveHardClip: ProcessWithCurve<kCurveHardClip>(channels, n); break;
+    case kCurveTanh: ProcessWithCurve<kCurveTanh>(channels, n); break;
+    case kCurveSine: ProcessWithCurve<kCurveSine>(channels, n); break;
+    case kCurveAlgebraic: ProcessWithCurve<kCurveAlgebraic>(channels, n); break;
+    case kCurveErf: ProcessWithCurve<kCurveErf>(channels, n); break;
+    default: ProcessWithCurve<kCurvePassThrough>(channels, n); break;
     }
 }

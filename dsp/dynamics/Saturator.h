@@ -33,11 +33,29 @@ public:
     // Restarts every shelf from silence; the designs stay.
     void ClearHistories();
 
-    // Processes `numChannels` blocks of n samples in place.
+    // Processes the set channel count's blocks of n samples in place.
     void Process(double** channels, int n);
 
+    double GetDriveGain() const { return driveGain; }
+    int GetNumChannels() const { return numChannels; }
+    int GetCurve() const { return curve; }
+    bool GetEmphasis() const { return emphasisOn; }
+    // Smallest |output / driven input| and largest |driven input| of the last
+    // block. Deliberately measured on every block although the plug-in reads
+    // neither: they are the saturator's own account of what its curve did to
+    // the block, and the tests check the curve through them.
+    double GetMinRatio() const { return minRatio; }
+    double GetBlockPeak() const { return blockPeak; }
+    const DspOld::BiquadHighShelf<1>& GetPreEmphasis(int channel) const { return preEmphasis[channel]; }
+    const DspOld::BiquadHighShelf<1>& GetDeEmphasis(int channel) const { return deEmphasis[channel]; }
+
+private:
+    template <int Curve>
+    void ProcessWithCurve(double** channels, int n);
+    template <int Curve, bool Emphasis>
+    void ProcessAll(double** channels, int n);
+
     double driveGain = 1.0;
-    // Smallest |output / driven input| and largest |driven input| of the last block.
     double minRatio = 1.0;
     int numChannels = 1;
     double blockPeak = 0.0;

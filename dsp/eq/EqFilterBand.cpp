@@ -65,13 +65,14 @@ std::unique_ptr<Dsp::Filter> MakeDesign(int code)
     }
 }
 
-// Bandwidth in octaves that a Q-like value x gives. The root is taken of
-// g - 1 rather than the textbook g^2 - 1, which makes every band narrower
-// (Q 0.4: 2.56 octaves instead of 3.02); the desk's bands are tuned to it.
+// Bandwidth in octaves that a Q-like value x gives: log2(g + sqrt(g - 1)).
+// The root is taken of g - 1 rather than the textbook g^2 - 1, which makes
+// every band narrower (Q 0.4: 2.56 octaves instead of 3.02); the desk's bands
+// are tuned to it.
 double OctavesFromQ(double x)
 {
     const double g = 1.0 + 1.0 / (2.0 * x * x);
-    return std::log(g + std::sqrt((1.0 / (x * x) + 2.0) * 2.0 * 0.25 - 1.0)) / 0.6931471805599453;
+    return std::log(g + std::sqrt(g - 1.0)) / 0.6931471805599453;
 }
 
 } // namespace
@@ -82,9 +83,11 @@ EqFilterBand::EqFilterBand()
         for (int code = 0; code < kNumEqFilterTypes; ++code)
             designs[code][channel] = MakeDesign(code);
 
-    // A band has always taken two values from the process's generator here
-    // (its drift, for a mode this band does not offer). Everything constructed
-    // after it draws from the same unseeded sequence, so the draws stay.
+    // Two deliberate draws from the process's generator, whose values nothing
+    // uses: a band has always taken them here (its drift, for a mode this band
+    // does not offer), and everything constructed after it draws from the same
+    // unseeded sequence, so dropping them would change what every later draw
+    // gives, the desk channels' detune of the next instance among them.
     std::rand();
     std::rand();
 }
@@ -240,7 +243,8 @@ void EqFilterBand::ApplyDesignFrequency()
     SetOnAllDesigns(Dsp::idFrequency, appliedDesignHz);
 }
 
-// Only the shelving types have a gain; the others keep theirs unchanged.
+// Offered to every design; only the shelving types have a gain, the others
+// have none and stay as they are.
 void EqFilterBand::UpdateGain()
 {
     SetOnAllDesigns(Dsp::idGain, gainDb.load());

@@ -14,10 +14,11 @@ constexpr double kSmallestExponentialMin = 1e-8;
 int DecimalsForStep(double step)
 {
     double scaled = step;
-    for (int d = 0; d <= 5; ++d, scaled *= 10.0)
+    for (int d = 0; d <= 5; ++d)
     {
         if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, std::fabs(scaled)))
             return d;
+        scaled *= 10.0;
     }
     return 6;
 }

@@ -10,7 +10,7 @@
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
-#include "host/HostApp.h"
+#include "host/RunHost.h"
 #include "tests/ChannelBlock.h"
 #include "tests/TestFolder.h"
 

@@ -8,6 +8,7 @@
 
 #include "dsp/dynamics/Saturator.h"
 #include "tests/ChannelBlock.h"
+#include "tests/TestSignals.h"
 #include "tests/dsp/SameBits.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
@@ -60,6 +61,18 @@ TEST(Saturator, SmallSignalGainIsErfSlopeAtEveryFrequency)
     }
 }
 
+// Gain at `normFreq` cycles per sample measured from what the shelf's stage,
+// run by the plain recursion of the test support, does to an impulse; the
+// saturator's own shelf stays untouched.
+double ShelfGain(const DspOld::BiquadHighShelf<1>& shelf, double normFreq)
+{
+    constexpr size_t kLength = 16384;
+    std::vector<DspOldTest::ReferenceStage> stages = DspOldTest::ReferenceStages(shelf);
+    std::vector<double> response = test_signals::UnitImpulse(kLength);
+    DspOldTest::ReferenceProcess(stages, response.data(), kLength);
+    return std::abs(test_signals::Transform(response, normFreq));
+}
+
 // The pre-emphasis is the cookbook high shelf at 4500 Hz, +3 dB, slope 0.7:
 // 0 dB at DC, +1.5 dB at 4500 Hz, +3 dB at Nyquist; the de-emphasis is its
 // reciprocal at every frequency.
@@ -82,8 +95,8 @@ TEST(Saturator, EmphasisShelvesFollowHighShelf)
             Saturator saturator;
             saturator.SetSampleRate(rate);
             const int channel = 7;
-            const double pre = std::abs(DspOldTest::MeasuredResponse(saturator.preEmphasis[channel], p.normFreq));
-            const double de = std::abs(DspOldTest::MeasuredResponse(saturator.deEmphasis[channel], p.normFreq));
+            const double pre = ShelfGain(saturator.GetPreEmphasis(channel), p.normFreq);
+            const double de = ShelfGain(saturator.GetDeEmphasis(channel), p.normFreq);
             EXPECT_NEAR(pre, p.gain, 1e-9) << rate << " Hz rate at " << p.normFreq;
             EXPECT_NEAR(de, 1.0 / p.gain, 1e-9) << rate << " Hz rate at " << p.normFreq;
         }
@@ -179,8 +192,8 @@ TEST(Saturator, DriveAndBlockMeasurements)
         if (c.channels < 2) {
             EXPECT_EQ(right, c.right) << c.name;
         }
-        EXPECT_NEAR(saturator.blockPeak, c.peak, 1e-12) << c.name;
-        EXPECT_NEAR(saturator.minRatio, c.minRatio, 1e-12) << c.name;
+        EXPECT_NEAR(saturator.GetBlockPeak(), c.peak, 1e-12) << c.name;
+        EXPECT_NEAR(saturator.GetMinRatio(), c.minRatio, 1e-12) << c.name;
     }
 }
 
@@ -203,9 +216,9 @@ TEST(Saturator, ShelfHistoriesSurviveChannelAndRateChanges)
     double* mono[1] = {first.data()};
     saturator.Process(mono, 300);
 
-    const std::vector<double> historyBefore(saturator.deEmphasis[0].history, saturator.deEmphasis[0].history + 2);
+    const std::vector<double> historyBefore(saturator.GetDeEmphasis(0).history, saturator.GetDeEmphasis(0).history + 2);
     saturator.SetSampleRate(96000);
-    EXPECT_EQ(std::vector<double>(saturator.deEmphasis[0].history, saturator.deEmphasis[0].history + 2),
+    EXPECT_EQ(std::vector<double>(saturator.GetDeEmphasis(0).history, saturator.GetDeEmphasis(0).history + 2),
               historyBefore);
     saturator.SetSampleRate(48000);
 
@@ -237,9 +250,9 @@ TEST(Saturator, ChannelCountIsLimitedToShelfPairs)
     Saturator saturator;
     ApplyPluginSettings(saturator, 48000);
     saturator.SetChannels(11);
-    EXPECT_EQ(saturator.numChannels, kMaxSaturatorChannels);
+    EXPECT_EQ(saturator.GetNumChannels(), kMaxSaturatorChannels);
     saturator.SetChannels(-2);
-    EXPECT_EQ(saturator.numChannels, 0);
+    EXPECT_EQ(saturator.GetNumChannels(), 0);
 
     saturator.SetChannels(11);
     std::vector<std::vector<double>> blocks(11, std::vector<double>(4, 0.5));
@@ -257,8 +270,8 @@ public:
     explicit ReferenceSaturator(const Saturator& saturator) : settings(saturator)
     {
         for (int c = 0; c < kMaxSaturatorChannels; ++c) {
-            pre.push_back(DspOldTest::ReferenceStages(saturator.preEmphasis[c])[0]);
-            de.push_back(DspOldTest::ReferenceStages(saturator.deEmphasis[c])[0]);
+            pre.push_back(DspOldTest::ReferenceStages(saturator.GetPreEmphasis(c))[0]);
+            de.push_back(DspOldTest::ReferenceStages(saturator.GetDeEmphasis(c))[0]);
         }
     }
 
@@ -266,15 +279,15 @@ public:
     {
         minRatio = 1.0;
         blockPeak = 0.0;
-        for (int c = 0; c < settings.numChannels; ++c) {
+        for (int c = 0; c < settings.GetNumChannels(); ++c) {
             for (int j = 0; j < n; ++j) {
-                const double driven = settings.driveGain * channels[c][j];
+                const double driven = settings.GetDriveGain() * channels[c][j];
                 blockPeak = std::max(std::abs(driven), blockPeak);
                 double x = driven;
-                if (settings.emphasisOn)
+                if (settings.GetEmphasis())
                     x = pre[c].Step(x);
                 x = Curve(x);
-                if (settings.emphasisOn)
+                if (settings.GetEmphasis())
                     x = de[c].Step(x);
                 channels[c][j] = x;
                 if (driven != 0.0)
@@ -297,7 +310,7 @@ public:
 private:
     double Curve(double x) const
     {
-        switch (settings.curve) {
+        switch (settings.GetCurve()) {
         case kCurveHardClip: return std::max(std::min(x, 1.0), -1.0);
         case kCurveTanh: return std::tanh(x);
         case kCurveSine: return std::sin(x);
@@ -316,8 +329,8 @@ std::vector<double> SaturatorHistories(const Saturator& saturator)
 {
     std::vector<double> histories;
     for (int c = 0; c < kMaxSaturatorChannels; ++c) {
-        const double* pre = saturator.preEmphasis[c].history;
-        const double* de = saturator.deEmphasis[c].history;
+        const double* pre = saturator.GetPreEmphasis(c).history;
+        const double* de = saturator.GetDeEmphasis(c).history;
         histories.insert(histories.end(), {pre[0], pre[1], de[0], de[1]});
     }
     return histories;
@@ -371,8 +384,8 @@ TEST(Saturator, MatchesPlainLoopBitForBit)
                     saturator.Process(ChannelPointers(actual).data(), n);
                     reference.Process(ChannelPointers(expected).data(), n);
                     ExpectSameBlocks(actual, expected, context + ", block of " + std::to_string(n));
-                    EXPECT_TRUE(dsp_test::SameBits(saturator.blockPeak, reference.blockPeak)) << context;
-                    EXPECT_TRUE(dsp_test::SameBits(saturator.minRatio, reference.minRatio)) << context;
+                    EXPECT_TRUE(dsp_test::SameBits(saturator.GetBlockPeak(), reference.blockPeak)) << context;
+                    EXPECT_TRUE(dsp_test::SameBits(saturator.GetMinRatio(), reference.minRatio)) << context;
                 }
                 EXPECT_TRUE(dsp_test::SameBits(SaturatorHistories(saturator), reference.Histories())) << context;
             }
@@ -413,8 +426,8 @@ TEST(Saturator, BlockPeakFollowsPlainLoopThroughNaN)
         saturator.Process(ChannelPointers(actual).data(), 20);
         reference.Process(ChannelPointers(expected).data(), 20);
         ExpectSameBlocks(actual, expected, c.name);
-        EXPECT_TRUE(dsp_test::SameBits(saturator.blockPeak, reference.blockPeak)) << c.name;
-        EXPECT_TRUE(dsp_test::SameBits(saturator.minRatio, reference.minRatio)) << c.name;
+        EXPECT_TRUE(dsp_test::SameBits(saturator.GetBlockPeak(), reference.blockPeak)) << c.name;
+        EXPECT_TRUE(dsp_test::SameBits(saturator.GetMinRatio(), reference.minRatio)) << c.name;
     }
 }
 

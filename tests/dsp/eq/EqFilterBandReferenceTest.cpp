@@ -35,8 +35,10 @@ struct Layout
     int order;
 };
 
-// Bandwidth in octaves the band derives from a Q-like x, in the band's own
-// order of operations (log2(g + sqrt(g - 1)) with g = 1 + 1/(2 x^2)).
+// Bandwidth in octaves the band derives from a Q-like x: log2(g + sqrt(g - 1))
+// with g = 1 + 1/(2 x^2). The root's argument is formed apart from g, as
+// (1/x^2 + 2) x 2 x 0.25 - 1; the factors 2 and 0.25 scale exactly, so it is
+// g - 1 to the last bit.
 double Octaves(double x)
 {
     const double g = 1.0 + 1.0 / (2.0 * x * x);

@@ -5,12 +5,12 @@
 
 // The context the host hands to the plug-in when it initialises it: the
 // host's name and, when the host serves one, its run loop.
-class HostApplication : public vst3::IHostApplication
+class HostContext : public vst3::IHostApplication
 {
 public:
     static constexpr const char* kName = "vellumbra-host";
 
-    explicit HostApplication(vst3::IRunLoop* runLoop = nullptr) : runLoop(runLoop) {}
+    explicit HostContext(vst3::IRunLoop* runLoop = nullptr) : runLoop(runLoop) {}
 
     vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override;
     // Owned by the host by value, so the count is only nominal.

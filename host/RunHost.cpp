@@ -1,4 +1,4 @@
-#include "host/HostApp.h"
+#include "host/RunHost.h"
 
 #include <algorithm>
 #include <chrono>
