@@ -2,7 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include "bench/Seconds.h"
+
 #include <cmath>
 #include <vector>
 
@@ -42,12 +43,23 @@ struct StereoBenchBlock
     template <class Work>
     static double TimeIteration(benchmark::State& state, Work&& work)
     {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto end = std::chrono::steady_clock::now();
-        const double seconds = std::chrono::duration<double>(end - start).count();
+        const double seconds = Seconds(work);
         state.SetIterationTime(seconds);
         return seconds;
+    }
+
+    // Times, as the iteration, both channels in one pass when `paired`,
+    // else each(channel) for one channel after the other.
+    template <class Pair, class Each>
+    static double TimeChannels(benchmark::State& state, bool paired, Pair&& pair, Each&& each)
+    {
+        return TimeIteration(state, [&] {
+            if (paired)
+                pair();
+            else
+                for (int c = 0; c < 2; ++c)
+                    each(c);
+        });
     }
 
     // Seconds of stereo audio at rate per second of processing, and the time per frame.

@@ -21,6 +21,19 @@ inline std::vector<double> Noise(std::size_t count, unsigned seed, double amplit
     return samples;
 }
 
+// Two channels of uniform noise in [-1, 1), drawn from one generator a
+// frame at a time (left, then right).
+inline std::vector<std::vector<double>> StereoNoise(std::size_t count, unsigned seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> level(-1.0, 1.0);
+    std::vector<std::vector<double>> channels(2, std::vector<double>(count));
+    for (std::size_t i = 0; i < count; ++i)
+        for (auto& channel : channels)
+            channel[i] = level(random);
+    return channels;
+}
+
 inline std::vector<double> UnitImpulse(std::size_t length)
 {
     std::vector<double> samples(length, 0.0);
@@ -37,5 +50,11 @@ inline std::complex<double> Transform(const std::vector<double>& samples, double
     for (std::size_t n = 0; n < samples.size(); ++n)
         sum += samples[n] * std::polar(1.0, -2.0 * kPi * normFreq * static_cast<double>(n));
     return sum;
+}
+
+// Magnitude of an impulse response's transform at `f`, at `rate`.
+inline double MagnitudeAt(const std::vector<double>& impulseResponse, double f, double rate)
+{
+    return std::abs(Transform(impulseResponse, f / rate));
 }
 } // namespace test_signals

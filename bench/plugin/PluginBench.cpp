@@ -1,11 +1,11 @@
 #include <ebur128.h>
 
 #include "bench/LimiterTruePeakCalls.h"
+#include "bench/Seconds.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -22,8 +22,6 @@
 // read.
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr double kHostRate = 48000.0;
 constexpr int kBlock = 512;
 
@@ -35,15 +33,6 @@ std::vector<double> TestChannel(unsigned seed)
     for (int k = 0; k < kBlock; ++k)
         samples[k] = 0.7 * std::sin(2 * std::numbers::pi * 440.0 * k / kHostRate) + noise(random);
     return samples;
-}
-
-// Seconds taken by work().
-template <class Work>
-double Seconds(Work&& work)
-{
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // An instance fed the same stereo test block over and over in host blocks of

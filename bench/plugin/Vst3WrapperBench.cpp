@@ -7,6 +7,7 @@
 #include "platform/vst3/IPtr.h"
 #include "platform/vst3/MemoryStream.h"
 #include "plugin/Vst3Factory.h"
+#include "tests/platform/vst3/OneBusBlock.h"
 
 namespace {
 
@@ -55,18 +56,10 @@ void BM_Vst3ProcessBlock(benchmark::State& state)
     }
     double* inputs[] = {left.data(), right.data()};
     double* outputs[] = {outLeft.data(), outRight.data()};
-    vst3::AudioBusBuffers in, out;
-    in.numChannels = out.numChannels = 2;
-    in.channelBuffers64 = inputs;
-    out.channelBuffers64 = outputs;
-    vst3::ProcessData data;
-    data.numSamples = 512;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &in;
-    data.outputs = &out;
+    OneBusBlock block(inputs, outputs, 2, 512);
     for (auto _ : state)
     {
-        instance.processor->process(data);
+        instance.processor->process(block.data);
         benchmark::DoNotOptimize(outLeft.data());
     }
     state.SetItemsProcessed(state.iterations() * 512);

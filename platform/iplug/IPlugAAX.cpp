@@ -32,10 +32,7 @@ IPlugAAX::IPlugAAX(std::unique_ptr<Plugin> ownedPlugin)
 {
     const size_t channels =
         static_cast<size_t>(std::max({1, plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()}));
-    inputScratch.resize(channels);
-    outputScratch.resize(channels);
-    inputPointers.resize(channels);
-    outputPointers.resize(channels);
+    scratch.SetChannels(channels);
     plugin->SetHostNotifier(&hostCalls);
     plugin->Initialise("");
 }
@@ -53,11 +50,7 @@ aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
     const double rate = hostController->GetSampleRate();
     if (!plugin->SupportsSampleRate(rate))
         return aax::AAX_ERROR_NULL_OBJECT;
-    for (size_t c = 0; c < inputScratch.size(); ++c)
-    {
-        inputScratch[c].assign(kSliceFrames, 0.0);
-        outputScratch[c].assign(kSliceFrames, 0.0);
-    }
+    scratch.SetFrames(kSliceFrames);
     controller.store(hostController);
     sampleRate.store(rate);
     plugin->PrepareProcessing(rate, kSliceFrames);
@@ -228,7 +221,7 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
 {
     if (outputs == nullptr || nFrames <= 0 || nChannels <= 0)
         return;
-    const int channels = std::min(nChannels, static_cast<int32_t>(outputScratch.size()));
+    const int channels = std::min(nChannels, static_cast<int32_t>(scratch.Channels()));
     if (controller.load() == nullptr)
     {
         for (int c = 0; c < channels; ++c)
@@ -239,21 +232,14 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
     for (int start = 0; start < nFrames; start += kSliceFrames)
     {
         const int frames = std::min(nFrames - start, kSliceFrames);
-        for (size_t c = 0; c < inputScratch.size(); ++c)
-        {
-            double* copy = inputScratch[c].data();
-            const bool hasInput = inputs != nullptr && static_cast<int>(c) < channels && inputs[c] != nullptr;
-            for (int k = 0; k < frames; ++k)
-                copy[k] = hasInput ? static_cast<double>(inputs[c][start + k]) : 0.0;
-            inputPointers[c] = copy;
-            outputPointers[c] = outputScratch[c].data();
-        }
-        plugin->ProcessHostBlock(inputPointers.data(), outputPointers.data(), frames, channels);
+        scratch.CopyInputs(inputs, channels, start, frames);
+        scratch.PointOutputsAtScratch();
+        plugin->ProcessHostBlock(scratch.InputPointers(), scratch.OutputPointers(), frames, channels);
         for (int c = 0; c < channels; ++c)
         {
             if (outputs[c] == nullptr)
                 continue;
-            const double* result = outputScratch[static_cast<size_t>(c)].data();
+            const double* result = scratch.Output(static_cast<size_t>(c));
             for (int k = 0; k < frames; ++k)
                 outputs[c][start + k] = static_cast<float>(result[k]);
         }

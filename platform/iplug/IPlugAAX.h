@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <memory>
-#include <vector>
 
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "platform/iplug/DeferredHostCalls.h"
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/Plugin.h"
+#include "platform/iplug/ScratchChannels.h"
 
 namespace iplug {
 
@@ -67,10 +67,7 @@ private:
     std::atomic<int32_t> changeCount{0};
 
     // Audio-thread storage for one slice, made at initialisation.
-    std::vector<std::vector<double>> inputScratch;
-    std::vector<std::vector<double>> outputScratch;
-    std::vector<double*> inputPointers;
-    std::vector<double*> outputPointers;
+    ScratchChannels scratch;
 
     // Last member: stops before anything it uses goes away.
     DeferredHostCalls hostCalls;

@@ -75,10 +75,7 @@ IPlugVST2::IPlugVST2(std::unique_ptr<Plugin> ownedPlugin)
     editorRect.bottom = static_cast<int16_t>(config.editorHeight);
     editorRect.right = static_cast<int16_t>(config.editorWidth);
     const size_t channels = static_cast<size_t>(std::max(effect.numInputs, effect.numOutputs));
-    inputScratch.resize(channels);
-    outputScratch.resize(channels);
-    inputPointers.resize(channels);
-    outputPointers.resize(channels);
+    scratch.SetChannels(channels);
     plugin->SetHostNotifier(&hostCalls);
 }
 
@@ -209,11 +206,7 @@ void IPlugVST2::SetUpProcessing(double rate, int blockSize)
     if (blockSize != maxBlockSize)
     {
         maxBlockSize = blockSize;
-        for (size_t c = 0; c < inputScratch.size(); ++c)
-        {
-            inputScratch[c].assign(static_cast<size_t>(blockSize), 0.0);
-            outputScratch[c].assign(static_cast<size_t>(blockSize), 0.0);
-        }
+        scratch.SetFrames(static_cast<size_t>(blockSize));
     }
     plugin->PrepareProcessing(rate, blockSize);
 }
@@ -354,14 +347,7 @@ void IPlugVST2::ProcessInParts(Sample* const* inputs, int frames, Deliver&& deli
         const int part = std::min(maxBlockSize, frames - done);
         // The plug-in may work in place on its inputs, and a VST2 host may
         // pass the same buffers as inputs and outputs: it gets a copy.
-        for (size_t c = 0; c < inputScratch.size(); ++c)
-        {
-            double* copy = inputScratch[c].data();
-            const bool hasInput = inputs != nullptr && static_cast<int>(c) < effect.numInputs && inputs[c] != nullptr;
-            for (int k = 0; k < part; ++k)
-                copy[k] = hasInput ? static_cast<double>(inputs[c][done + k]) : 0.0;
-            inputPointers[c] = copy;
-        }
+        scratch.CopyInputs(inputs, effect.numInputs, done, part);
         deliver(done, part);
         done += part;
     }
@@ -380,15 +366,14 @@ void IPlugVST2::ProcessSingle(float** inputs, float** outputs, int frames, bool 
         return;
     }
     ProcessInParts(inputs, frames, [&](int done, int part) {
-        for (size_t c = 0; c < outputScratch.size(); ++c)
-            outputPointers[c] = outputScratch[c].data();
-        plugin->ProcessHostBlock(inputPointers.data(), outputPointers.data(), part, effect.numOutputs);
+        scratch.PointOutputsAtScratch();
+        plugin->ProcessHostBlock(scratch.InputPointers(), scratch.OutputPointers(), part, effect.numOutputs);
         for (int c = 0; c < effect.numOutputs; ++c)
         {
             float* out = outputs[c];
             if (out == nullptr)
                 continue;
-            const double* result = outputScratch[static_cast<size_t>(c)].data();
+            const double* result = scratch.Output(static_cast<size_t>(c));
             for (int k = 0; k < part; ++k)
                 out[done + k] = static_cast<float>(accumulate ? out[done + k] + result[k] : result[k]);
         }
@@ -407,12 +392,12 @@ void IPlugVST2::ProcessDouble(double** inputs, double** outputs, int frames)
         return;
     }
     ProcessInParts(inputs, frames, [&](int done, int part) {
-        for (size_t c = 0; c < outputPointers.size(); ++c)
+        for (size_t c = 0; c < scratch.Channels(); ++c)
         {
             const bool hasOutput = static_cast<int>(c) < effect.numOutputs && outputs[c] != nullptr;
-            outputPointers[c] = hasOutput ? outputs[c] + done : outputScratch[c].data();
+            scratch.PointOutput(c, hasOutput ? outputs[c] + done : nullptr);
         }
-        plugin->ProcessHostBlock(inputPointers.data(), outputPointers.data(), part, effect.numOutputs);
+        plugin->ProcessHostBlock(scratch.InputPointers(), scratch.OutputPointers(), part, effect.numOutputs);
     });
 }
 

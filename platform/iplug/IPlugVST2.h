@@ -1,12 +1,12 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "platform/iplug/DeferredHostCalls.h"
 #include "platform/iplug/IByteChunk.h"
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/Plugin.h"
+#include "platform/iplug/ScratchChannels.h"
 #include "platform/vst2/AEffect.h"
 
 namespace iplug {
@@ -79,10 +79,7 @@ private:
     IByteChunk hostChunk; // the bytes last handed to or taken from the host
 
     // Audio-thread storage, sized when the host sets the block size.
-    std::vector<std::vector<double>> inputScratch;
-    std::vector<std::vector<double>> outputScratch;
-    std::vector<double*> inputPointers;
-    std::vector<double*> outputPointers;
+    ScratchChannels scratch;
 
     // Last member: stops before anything it uses goes away.
     DeferredHostCalls hostCalls;

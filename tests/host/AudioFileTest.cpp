@@ -10,18 +10,12 @@
 #include "host/AudioFileWriter.h"
 #include "host/HostError.h"
 #include "host/OutputFormat.h"
-#include "tests/TestFolder.h"
+#include "tests/host/HostTestFiles.h"
 
 namespace {
 
-class AudioFileTest : public ::testing::Test
+class AudioFileTest : public HostTestFiles
 {
-protected:
-    std::string PathFor(const std::string& name) { return (directory / name).string(); }
-    void TearDown() override { std::filesystem::remove_all(directory); }
-
-    std::filesystem::path directory =
-        FreshTestFolder(std::string("audio-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(AudioFileTest, WriteThenReadGivesTheSamplesBack)

@@ -11,15 +11,14 @@
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
 #include "host/RunHost.h"
+#include "tests/ChannelBlock.h"
 #include "tests/TestFolder.h"
 
 // Writes one vector of samples per channel as a complete audio file.
 inline void WriteAudio(const std::string& path, int rate, int format,
                        const std::vector<std::vector<double>>& samples)
 {
-    std::vector<const double*> pointers;
-    for (const auto& channel : samples)
-        pointers.push_back(channel.data());
+    const std::vector<const double*> pointers = ChannelPointers(samples);
     AudioFileWriter writer(path, rate, static_cast<int>(samples.size()), format);
     writer.Write(pointers.data(), static_cast<int64_t>(samples[0].size()));
     writer.Finish();
@@ -31,9 +30,7 @@ inline std::vector<std::vector<double>> ReadAudio(const std::string& path)
     AudioFileReader reader(path);
     std::vector<std::vector<double>> samples(static_cast<size_t>(reader.Channels()),
                                              std::vector<double>(static_cast<size_t>(reader.Frames())));
-    std::vector<double*> pointers;
-    for (auto& channel : samples)
-        pointers.push_back(channel.data());
+    std::vector<double*> pointers = ChannelPointers(samples);
     EXPECT_EQ(reader.Read(pointers.data(), reader.Frames()), reader.Frames());
     return samples;
 }

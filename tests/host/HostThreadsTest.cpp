@@ -9,11 +9,12 @@
 #include "host/HostedPlugin.h"
 #include "host/ParameterLookup.h"
 #include "host/PluginModule.h"
+#include "tests/UnownedObject.h"
 
 namespace {
 
 // A timer handler that raises a flag on the thread that calls it.
-class FlagTimer : public vst3::ITimerHandler
+class FlagTimer : public UnownedObject<vst3::ITimerHandler>
 {
 public:
     void onTimer() override
@@ -21,12 +22,6 @@ public:
         calledOn = std::this_thread::get_id();
         called.store(true);
     }
-    vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
-    {
-        return vst3::QueryInterfaceOf<vst3::ITimerHandler>(this, iid, object);
-    }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
 
     std::atomic<bool> called{false};
     std::thread::id calledOn;

@@ -7,6 +7,7 @@
 #include "host/OfflineRenderer.h"
 #include "host/PluginModule.h"
 #include "plugin/ParamIndex.h"
+#include "tests/TestSignals.h"
 #include "tests/host/MemoryAudio.h"
 #include "tests/plugin/ChainClosedForms.h"
 
@@ -50,10 +51,7 @@ Channels ModuleImpulseResponse(double rate, int channels, const std::vector<std:
     return response;
 }
 
-double MagnitudeAt(const std::vector<double>& response, double f, double rate)
-{
-    return std::abs(test_signals::Transform(response, f / rate));
-}
+using test_signals::MagnitudeAt;
 
 struct ModuleCase
 {
@@ -98,7 +96,7 @@ TEST(ModuleChain, TapeSectionThroughTheVst3Layer)
                 const double expected = TapeStageSmallSignalGain() * DbToFactor(m.outputGainDb) *
                                         TapeModelMagnitude(m.tapeType, m.tapeSpeed != 0, f, processingRate) *
                                         MagnitudeAt(oversampler[c], f, m.rate);
-                EXPECT_NEAR(FactorToDb(MagnitudeAt(response[c], f, m.rate)), FactorToDb(expected), 0.003)
+                EXPECT_NEAR(Db(MagnitudeAt(response[c], f, m.rate)), Db(expected), 0.003)
                     << "channel " << c << ", " << f << " Hz";
             }
     }

@@ -8,12 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/UnownedObject.h"
+
 namespace {
 
 using namespace std::chrono_literals;
 
 // A timer that notes its name in a shared log, and may do more.
-class LoggingTimer : public vst3::ITimerHandler
+class LoggingTimer : public UnownedObject<vst3::ITimerHandler>
 {
 public:
     LoggingTimer(char name, std::string& log) : name(name), log(log) {}
@@ -23,12 +25,6 @@ public:
         if (then)
             then();
     }
-    vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
-    {
-        return vst3::QueryInterfaceOf<vst3::ITimerHandler>(this, iid, object);
-    }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
 
     char name;
     std::string& log;

@@ -5,10 +5,11 @@
 #include <vector>
 
 #include "platform/vst3/IRunLoop.h"
+#include "tests/UnownedObject.h"
 
 // A host's run loop for tests: keeps the registered timers with their
 // intervals, and calls them when the test says so.
-class RecordingRunLoop : public vst3::IRunLoop
+class RecordingRunLoop : public UnownedObject<vst3::IRunLoop>
 {
 public:
     using Registration = std::pair<vst3::ITimerHandler*, vst3::uint64>;
@@ -25,12 +26,6 @@ public:
                    ? vst3::kResultOk
                    : vst3::kInvalidArgument;
     }
-    vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override
-    {
-        return vst3::QueryInterfaceOf<vst3::IRunLoop>(this, interfaceId, object);
-    }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
 
     // Calls every registered timer once, as when one interval has passed.
     void FireAll()

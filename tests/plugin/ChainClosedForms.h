@@ -12,6 +12,7 @@
 #include <numbers>
 #include <vector>
 
+#include "tests/FilterClosedForms.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
@@ -24,10 +25,7 @@ inline double DbToFactor(double dB)
     return std::pow(10.0, dB / 20.0);
 }
 
-inline double FactorToDb(double factor)
-{
-    return 20.0 * std::log10(factor);
-}
+using FilterClosedForms::Db;
 
 // The tape stage's fixed gains on a small signal: erf's slope at 0, the
 // limiter's +3 dB input gain and the -6 dB trim before the tape model.
@@ -39,28 +37,7 @@ inline double TapeStageSmallSignalGain()
 // |H| of the tape model for "Tape Type" and "Tape Speed" at f, running at fs.
 inline double TapeModelMagnitude(int type, bool highSpeed, double f, double fs)
 {
-    using namespace tape_test;
-    const auto peak = [&](double f0, double dB, double q) { return RbjPeakMagnitude(f, f0, dB, q, fs); };
-    if (type == 0 && !highSpeed)
-        return RbjHighPassMagnitude(f, 30, 0.7, fs) * peak(61, 3.2, 1.5) * peak(250, 2, 0.2) *
-               ButterworthLowPassMagnitude(f, 5000, 1, fs) * ButterworthLowPassMagnitude(f, 12000, 4, fs);
-    if (type == 0)
-        return RbjHighPassMagnitude(f, 20, 0.7, fs) * peak(33, 2, 0.7) * peak(125, 1.2, 1.5) *
-               ButterworthLowPassMagnitude(f, 5100, 1, fs);
-    if (!highSpeed)
-    {
-        const double peak8k = type == 1 ? peak(8000, 4, 0.7) : peak(8000, 6, 1.0);
-        return ButterworthHighPassMagnitude(f, 40, 1, fs) * peak(61, 3.2, 1.5) * peak8k *
-               ButterworthLowPassMagnitude(f, type == 1 ? 10000 : 11000, 2, fs);
-    }
-    return peak(33, 2, 0.7) * peak(125, 1.2, 1.5) * peak(12000, 1, 0.7);
-}
-
-inline double TapeHissLevel(int type, bool highSpeed)
-{
-    if (type == 2)
-        return 0.01;
-    return type == 1 && highSpeed ? 0.00562341 : 0.00158489;
+    return tape_test::ModelMagnitude(tape_test::ModelStages(type, highSpeed), f, fs);
 }
 
 // |H| of the saturator's +3 dB pre-emphasis shelf (4500 Hz, slope 0.7) at fs.

@@ -89,10 +89,7 @@ inline Block ImpulseResponse(TestInstance& t, int frames, double amplitude, int 
     return response;
 }
 
-inline double MagnitudeAt(const std::vector<double>& response, double f, double rate)
-{
-    return std::abs(test_signals::Transform(response, f / rate));
-}
+using test_signals::MagnitudeAt;
 
 // Amplitude of the component at f in the last `window` samples, which hold
 // whole periods of f.

@@ -77,7 +77,7 @@ TEST(DeskChain, ResponseIsTheChannelTimesTheBandsTheGainControlsSet)
             {
                 const double expected = DeskChannelMagnitude(c == 0 ? leftDetune : rightDetune, f, processingRate) *
                                         eq.MagnitudeAt(f, processingRate) * MagnitudeAt(oversampler[c], f, d.rate);
-                EXPECT_NEAR(FactorToDb(MagnitudeAt(response[c], f, d.rate)), FactorToDb(expected), 0.003)
+                EXPECT_NEAR(Db(MagnitudeAt(response[c], f, d.rate)), Db(expected), 0.003)
                     << "channel " << c << ", " << f << " Hz";
             }
     }

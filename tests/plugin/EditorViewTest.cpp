@@ -12,6 +12,7 @@
 #include "platform/vst3/IPtr.h"
 #include "platform/webview/RecordingWebView.h"
 #include "plugin/Vst3Factory.h"
+#include "tests/UnownedObject.h"
 
 namespace {
 
@@ -22,15 +23,9 @@ using vst3::IPtr;
 using Bounds = webview::RecordingWebView::Bounds;
 
 // The host's frame around the view: records the sizes asked for.
-class RecordingFrame : public vst3::IPlugFrame
+class RecordingFrame : public UnownedObject<vst3::IPlugFrame>
 {
 public:
-    vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
-    {
-        return vst3::QueryInterfaceOf<vst3::IPlugFrame>(this, iid, object);
-    }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
     vst3::tresult resizeView(vst3::IPlugView*, vst3::ViewRect* size) override
     {
         requests.push_back(std::to_string(size->getWidth()) + "x" + std::to_string(size->getHeight()));
@@ -40,15 +35,9 @@ public:
 };
 
 // The host's edit handler: records the edits it is told of.
-class RecordingHandler : public vst3::IComponentHandler
+class RecordingHandler : public UnownedObject<vst3::IComponentHandler>
 {
 public:
-    vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
-    {
-        return vst3::QueryInterfaceOf<vst3::IComponentHandler>(this, iid, object);
-    }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
     vst3::tresult beginEdit(vst3::ParamID id) override { return Note("begin " + std::to_string(id)); }
     vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue value) override
     {

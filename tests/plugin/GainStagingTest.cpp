@@ -67,7 +67,7 @@ TEST(GainStaging, InputGainDrivesTheCurveAndOutputGainScalesTheResult)
         {
             const double expected = TapeStageFundamental(d.amplitude * DbToFactor(d.inputDb), d.f, processingRate) *
                                     DbToFactor(d.outputDb) * OversamplerGain(d.oversampling, d.f, c);
-            EXPECT_NEAR(FactorToDb(AmplitudeAt(output[c], d.f, kRate, kWindow)), FactorToDb(expected), 0.001)
+            EXPECT_NEAR(Db(AmplitudeAt(output[c], d.f, kRate, kWindow)), Db(expected), 0.001)
                 << "channel " << c;
         }
     }
@@ -93,7 +93,7 @@ TEST(GainStaging, HotInputLeavesTheTapeStageAtTheLimiterCeilingSixDecibelsDown)
             // Just under the ceiling: the flanks of the wave and its
             // overshoot, which the limiter's true-peak reading takes in,
             // keep the level a little below the plateau's.
-            const double levelDb = FactorToDb(std::sqrt(sum / kWindow));
+            const double levelDb = Db(std::sqrt(sum / kWindow));
             EXPECT_LT(levelDb, -6.0) << "channel " << c;
             EXPECT_GT(levelDb, -7.0) << "channel " << c;
         }
@@ -114,7 +114,7 @@ TEST(GainStaging, LimiterLetsGoWithinMillisecondsAfterABurst)
     const Block output = RunSignal(*t, kBurstFrames + 960, 2, burstThenQuiet);
     const double expected = TapeStageFundamental(kQuiet, kF, kRate, 1, true);
     for (int c = 0; c < 2; ++c)
-        EXPECT_NEAR(FactorToDb(AmplitudeAt(output[c], kF, kRate, 480)), FactorToDb(expected), 0.1) << "channel " << c;
+        EXPECT_NEAR(Db(AmplitudeAt(output[c], kF, kRate, 480)), Db(expected), 0.1) << "channel " << c;
 }
 
 struct RoutingCase
@@ -145,7 +145,7 @@ TEST(GainStaging, RoutingPutsTheDeskBeforeOrAfterTheCurve)
                                 eq.MagnitudeAt(kF, kRate);
             const double expected = r.routing == 0 ? TapeStageFundamental(r.amplitude * desk, kF, kRate)
                                                    : TapeStageFundamental(r.amplitude, kF, kRate) * desk;
-            EXPECT_NEAR(FactorToDb(AmplitudeAt(output[c], kF, kRate, kWindow)), FactorToDb(expected), 0.001)
+            EXPECT_NEAR(Db(AmplitudeAt(output[c], kF, kRate, kWindow)), Db(expected), 0.001)
                 << "channel " << c;
         }
     }

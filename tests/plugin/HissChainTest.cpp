@@ -43,7 +43,7 @@ Block ExpectedHiss(const HissCase& h)
     if (h.section == Section::kTape && h.tapeHiss)
     {
         HissSequence sequence;
-        const double level = TapeHissLevel(h.tapeType, h.highSpeed);
+        const double level = tape_test::ModelHissLevel(h.tapeType, h.highSpeed);
         for (int start = 0; start < kFrames; start += kBlockSize)
             for (auto& channel : expected)
                 for (int k = start; k < start + kBlockSize; ++k)

@@ -18,10 +18,11 @@
 #include "platform/iplug/IWebViewPage.h"
 #include "plugin/CreatePluginInstance.h"
 #include "plugin/ParamIndex.h"
+#include "tests/ChannelBlock.h"
 
 namespace plugin_test {
 
-using Block = std::vector<std::vector<double>>; // channel, frame
+using Block = ChannelBlock; // channel, frame
 
 // Records what the plug-in tells its host; may be called from the audio thread.
 class RecordingHost : public iplug::IHostNotifier
@@ -107,12 +108,8 @@ struct TestInstance
         const int channels = static_cast<int>(input.size());
         const int frames = channels > 0 ? static_cast<int>(input[0].size()) : 0;
         Block output(input.size(), std::vector<double>(static_cast<size_t>(frames), untouched));
-        std::vector<double*> in, out;
-        for (int c = 0; c < channels; ++c)
-        {
-            in.push_back(input[c].data());
-            out.push_back(output[c].data());
-        }
+        std::vector<double*> in = ChannelPointers(input);
+        std::vector<double*> out = ChannelPointers(output);
         plugin->ProcessHostBlock(in.data(), out.data(), frames, connected < 0 ? channels : connected, automation);
         lastInput = std::move(input);
         return output;

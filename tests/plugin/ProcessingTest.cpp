@@ -14,6 +14,17 @@ using namespace plugin_test;
 
 constexpr int kFrames = 256;
 
+// Every sample finite and below 4 in magnitude, as the chain keeps them
+// whatever comes in; names the first that is not.
+testing::AssertionResult FiniteAndBounded(const Block& output)
+{
+    for (size_t c = 0; c < output.size(); ++c)
+        for (size_t k = 0; k < output[c].size(); ++k)
+            if (!(std::isfinite(output[c][k]) && std::abs(output[c][k]) < 4.0))
+                return testing::AssertionFailure() << "channel " << c << ", frame " << k << ": " << output[c][k];
+    return testing::AssertionSuccess();
+}
+
 // An instance with only the given sections on, no oversampling, built after
 // srand(seed) so its desk channels match every other instance built so.
 std::unique_ptr<TestInstance> SectionInstance(bool mixer, bool tape, double routing)
@@ -156,9 +167,7 @@ TEST(Processing, LowHostRatesGiveFiniteOutputAtEveryFactor)
             TestInstance t(rate, kFrames);
             t.Edit(kOversampling, factor);
             for (int block = 0; block < 40; ++block)
-                for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.9)))
-                    for (double x : channel)
-                        ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+                ASSERT_TRUE(FiniteAndBounded(t.Process(TestSignal(kFrames, block * kFrames, 0.9)))) << "block " << block;
         }
 }
 
@@ -181,9 +190,7 @@ TEST(Processing, PeakFrequencyAtAndAboveHalfTheRateStaysFinite)
             {
                 if (block == 1)
                     t.Edit(kPeakFrequency, hz);
-                for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.9)))
-                    for (double x : channel)
-                        ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+                ASSERT_TRUE(FiniteAndBounded(t.Process(TestSignal(kFrames, block * kFrames, 0.9)))) << "block " << block;
             }
         }
 }
@@ -198,9 +205,7 @@ TEST(Processing, LowerHostRateLaterLimitsAnEarlierPeakFrequency)
     t.Process(TestSignal(kFrames));
     ASSERT_TRUE(t.plugin->PrepareProcessing(8000.0, kFrames));
     for (int block = 0; block < 64; ++block)
-        for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.9)))
-            for (double x : channel)
-                ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+        ASSERT_TRUE(FiniteAndBounded(t.Process(TestSignal(kFrames, block * kFrames, 0.9)))) << "block " << block;
 }
 
 struct HostRateCase
@@ -265,9 +270,7 @@ TEST(Processing, InputThatIsNotFiniteLeavesNoTrace)
                 poisoned[0][static_cast<size_t>(c.frame)] = c.value;
                 t.Process(poisoned);
                 for (int block = 1; block < 4; ++block)
-                    for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.5)))
-                        for (double x : channel)
-                            ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
+                    ASSERT_TRUE(FiniteAndBounded(t.Process(TestSignal(kFrames, block * kFrames, 0.5)))) << "block " << block;
                 EXPECT_FALSE(std::isnan(t.plugin->GetMeterLevelDb(kMeterInputLeft)));
                 EXPECT_FALSE(std::isnan(t.plugin->GetMeterLevelDb(kMeterOutputLeft)));
             }
@@ -332,19 +335,20 @@ TEST(Processing, OverflowInsideTheChainRecoversWithinOneBlock)
                         for (double x : channel)
                             ASSERT_TRUE(std::isfinite(x)) << "huge block";
                     for (int block = 2; block < 8; ++block)
-                        for (const auto& channel : t.Process(TestSignal(kFrames, block * kFrames, 0.5, channels)))
+                    {
+                        const Block output = t.Process(TestSignal(kFrames, block * kFrames, 0.5, channels));
+                        ASSERT_TRUE(FiniteAndBounded(output)) << "block " << block;
+                        for (const auto& channel : output)
                         {
                             double largest = 0.0;
                             for (double x : channel)
-                            {
-                                ASSERT_TRUE(std::isfinite(x) && std::abs(x) < 4.0) << "block " << block;
                                 largest = std::max(largest, std::abs(x));
-                            }
                             if (block > 2)
                             {
                                 EXPECT_GT(largest, 0.0) << "block " << block;
                             }
                         }
+                    }
                     for (MeterCtrlTag tag : {kMeterInputLeft, kMeterOutputLeft})
                         EXPECT_TRUE(std::isfinite(t.plugin->GetMeterLevelDb(tag))) << tag;
                 }

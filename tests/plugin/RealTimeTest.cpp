@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/allocations/AllocationCounter.h"
+#include "tests/ChannelBlock.h"
 #include "tests/plugin/PluginTestHost.h"
 
 // Blocks on the audio thread make no heap call: not the first, not one that
@@ -31,12 +32,8 @@ protected:
         Block input = TestSignal(kFrames, frame, amplitude);
         frame += kFrames;
         Block output = input;
-        std::vector<double*> in, out;
-        for (size_t c = 0; c < input.size(); ++c)
-        {
-            in.push_back(input[c].data());
-            out.push_back(output[c].data());
-        }
+        std::vector<double*> in = ChannelPointers(input);
+        std::vector<double*> out = ChannelPointers(output);
         const CountedAllocations counted;
         t.plugin->ProcessHostBlock(in.data(), out.data(), kFrames, connected, automation);
         const long count = counted.Count();

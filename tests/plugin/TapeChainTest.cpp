@@ -49,7 +49,7 @@ TEST(TapeChain, SmallSignalResponseIsTheTapeModelTimesTheStageGains)
                         const double expected = TapeStageSmallSignalGain() *
                                                 TapeModelMagnitude(type, highSpeed, f, processingRate) *
                                                 MagnitudeAt(oversampler[c], f, p.rate);
-                        EXPECT_NEAR(FactorToDb(MagnitudeAt(response[c], f, p.rate)), FactorToDb(expected), 0.003)
+                        EXPECT_NEAR(Db(MagnitudeAt(response[c], f, p.rate)), Db(expected), 0.003)
                             << "channel " << c << ", " << f << " Hz";
                     }
             }

@@ -30,14 +30,13 @@ void DeskChannels512Stereo(benchmark::State& state)
     for (auto _ : state)
     {
         block.Refill();
-        seconds += StereoBenchBlock::TimeIteration(state, [&] {
-            if (paired)
+        seconds += StereoBenchBlock::TimeChannels(
+            state, paired,
+            [&] {
                 MixerChannel::ProcessPair(channels[0], channels[1], block.pointers[0], block.pointers[1],
                                           StereoBenchBlock::kFrames);
-            else
-                for (int c = 0; c < 2; ++c)
-                    channels[c].Process(block.pointers[c], StereoBenchBlock::kFrames);
-        });
+            },
+            [&](int c) { channels[c].Process(block.pointers[c], StereoBenchBlock::kFrames); });
         benchmark::DoNotOptimize(block.work[0].data());
     }
     StereoBenchBlock::ReportSpeed(state, seconds, kRate);

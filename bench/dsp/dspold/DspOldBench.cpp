@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BlockCounters.h"
+
 #include "dsp/dspold/DspOldBiquadPeak.h"
 #include "dsp/dspold/DspOldButterLowPass.h"
 #include "dsp/dspold/DspOldCascadeChain.h"
@@ -23,12 +25,10 @@ std::vector<double> TestBlock()
     return block;
 }
 
-void ReportPerSample(benchmark::State& state, int channels)
+void ReportBlocks(benchmark::State& state, int channels)
 {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * kBlock * channels));
-    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(kBlock * channels),
-                                                      benchmark::Counter::kIsIterationInvariantRate |
-                                                          benchmark::Counter::kInvert);
+    ReportPerSample(state, static_cast<double>(kBlock * channels));
 }
 
 template <class Filter>
@@ -40,7 +40,7 @@ void ProcessBlocks(benchmark::State& state, Filter& filter)
         benchmark::DoNotOptimize(block.data());
         benchmark::ClobberMemory();
     }
-    ReportPerSample(state, 1);
+    ReportBlocks(state, 1);
 }
 
 void BM_DspOldBiquadPeak(benchmark::State& state)
@@ -70,7 +70,7 @@ void BM_DspOldChainOrder4(benchmark::State& state)
         benchmark::DoNotOptimize(block.data());
         benchmark::ClobberMemory();
     }
-    ReportPerSample(state, 1);
+    ReportBlocks(state, 1);
 }
 BENCHMARK(BM_DspOldChainOrder4);
 
@@ -90,7 +90,7 @@ void BM_DspOldChainPairOrder4(benchmark::State& state)
         benchmark::DoNotOptimize(rightBlock.data());
         benchmark::ClobberMemory();
     }
-    ReportPerSample(state, 2);
+    ReportBlocks(state, 2);
 }
 BENCHMARK(BM_DspOldChainPairOrder4);
 

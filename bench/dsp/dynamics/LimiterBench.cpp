@@ -7,17 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point from, Clock::time_point to)
-{
-    return std::chrono::duration<double>(to - from).count();
-}
-
 // The limiter as the tape stage runs it, timed block by block against the
 // library alone on the same blocks, interleaved so both see the same machine.
 // state.range(0): the oversampling factor of the rate it runs at (the
@@ -40,19 +32,14 @@ void Limiter512Stereo(benchmark::State& state)
     for (auto _ : state)
     {
         block.Refill();
-        const auto start = Clock::now();
-        limiter.Process(block.pointers, StereoBenchBlock::kFrames);
-        const auto limited = Clock::now();
+        limiterSeconds += StereoBenchBlock::TimeIteration(
+            state, [&] { limiter.Process(block.pointers, StereoBenchBlock::kFrames); });
         benchmark::DoNotOptimize(block.work[0].data());
         block.Refill();
-        const auto libraryStart = Clock::now();
-        benchmark::DoNotOptimize(
-            MeasureTruePeakAsLimiterDoes(meter, block.work[0].data(), block.work[1].data(), StereoBenchBlock::kFrames));
-        const auto libraryEnd = Clock::now();
-
-        state.SetIterationTime(Seconds(start, limited));
-        limiterSeconds += Seconds(start, limited);
-        librarySeconds += Seconds(libraryStart, libraryEnd);
+        librarySeconds += Seconds([&] {
+            benchmark::DoNotOptimize(MeasureTruePeakAsLimiterDoes(meter, block.work[0].data(), block.work[1].data(),
+                                                                  StereoBenchBlock::kFrames));
+        });
     }
     ebur128_destroy(&meter);
 

@@ -4,12 +4,13 @@
 // BM_SaturatorPluginStereo runs the plug-in's exact set-up at 192 kHz and
 // reports time per stereo frame and the multiple of real time.
 #include <cmath>
-#include <random>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BlockCounters.h"
 #include "dsp/dynamics/Saturator.h"
+#include "tests/TestSignals.h"
 
 namespace {
 
@@ -38,8 +39,7 @@ void BM_SaturatorBlock(benchmark::State& state)
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(state.iterations() * kFrames * kChannels);
-    state.counters["per_sample"] = benchmark::Counter(
-        kFrames * kChannels, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    ReportPerSample(state, kFrames * kChannels);
 }
 BENCHMARK(BM_SaturatorBlock)
     ->ArgNames({"curve", "emphasis"})
@@ -60,11 +60,7 @@ void BM_SaturatorPluginStereo(benchmark::State& state)
     saturator.SetDriveDb(0.0);
     saturator.SetChannels(kChannels);
     // Noise up to -1 dBFS reaches all three ranges of erf's evaluation.
-    std::mt19937 random(1);
-    std::uniform_real_distribution<double> level(-0.9, 0.9);
-    std::vector<double> input(kFrames);
-    for (double& sample : input)
-        sample = level(random);
+    const std::vector<double> input = test_signals::Noise(kFrames, 1, 0.9);
     std::vector<double> left(kFrames);
     std::vector<double> right(kFrames);
     double* channels[kChannels] = {left.data(), right.data()};
@@ -74,10 +70,7 @@ void BM_SaturatorPluginStereo(benchmark::State& state)
         saturator.Process(channels, kFrames);
         benchmark::ClobberMemory();
     }
-    state.counters["per_frame"] = benchmark::Counter(
-        kFrames, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kFrames) / kRate,
-                                                      benchmark::Counter::kIsIterationInvariantRate);
+    ReportPerFrame(state, kFrames, kRate);
 }
 BENCHMARK(BM_SaturatorPluginStereo);
 

@@ -2,6 +2,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BlockCounters.h"
+
 #include <cmath>
 #include <vector>
 
@@ -37,13 +39,6 @@ void ConfigureBand(EqFilterBand& band, int type)
     band.SetQ(0.7);
 }
 
-// Time per stereo frame, and how many times faster than real time at 192 kHz.
-void ReportPerFrame(benchmark::State& state)
-{
-    state.counters["per_frame"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kBlock) / kRate, benchmark::Counter::kIsIterationInvariantRate);
-}
-
 void BM_EqFilterBandSteady(benchmark::State& state)
 {
     EqFilterBand band;
@@ -56,7 +51,7 @@ void BM_EqFilterBandSteady(benchmark::State& state)
         block.Process(band);
         benchmark::DoNotOptimize(block.left.data());
     }
-    ReportPerFrame(state);
+    ReportPerFrame(state, kBlock, kRate);
 }
 
 // A new setting before every block keeps every sample inside a glide, so the
@@ -76,7 +71,7 @@ void Glide(benchmark::State& state, void (EqFilterBand::*set)(Value), Value firs
         block.Process(band);
         benchmark::DoNotOptimize(block.left.data());
     }
-    ReportPerFrame(state);
+    ReportPerFrame(state, kBlock, kRate);
 }
 
 void BM_EqFilterBandGliding(benchmark::State& state)
@@ -122,7 +117,7 @@ void BM_EqFiveBandsSteady(benchmark::State& state)
         processAll();
         benchmark::DoNotOptimize(block.left.data());
     }
-    ReportPerFrame(state);
+    ReportPerFrame(state, kBlock, kRate);
 }
 
 // The three shelving types the desk uses.

@@ -27,14 +27,13 @@ void LevelMeters512Stereo(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
     {
-        seconds += StereoBenchBlock::TimeIteration(state, [&] {
-            if (paired)
+        seconds += StereoBenchBlock::TimeChannels(
+            state, paired,
+            [&] {
                 AutoGainVU::ProcessPair(meters[0], meters[1], block.pointers[0], block.pointers[1],
                                         StereoBenchBlock::kFrames);
-            else
-                for (int c = 0; c < 2; ++c)
-                    meters[c].Process(&block.pointers[c], StereoBenchBlock::kFrames);
-        });
+            },
+            [&](int c) { meters[c].Process(&block.pointers[c], StereoBenchBlock::kFrames); });
         benchmark::DoNotOptimize(meters[0].GetLevelDb());
     }
     StereoBenchBlock::ReportSpeed(state, seconds);

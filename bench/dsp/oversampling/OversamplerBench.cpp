@@ -5,7 +5,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -26,13 +25,10 @@ void OversamplerRoundTrip512Stereo(benchmark::State& state)
     double seconds = 0.0;
     for (auto _ : state)
     {
-        const auto start = std::chrono::steady_clock::now();
-        oversampler.Process(block.pointers, block.pointers, StereoBenchBlock::kFrames, 2, 2, identity);
-        const auto end = std::chrono::steady_clock::now();
+        seconds += StereoBenchBlock::TimeIteration(state, [&] {
+            oversampler.Process(block.pointers, block.pointers, StereoBenchBlock::kFrames, 2, 2, identity);
+        });
         benchmark::DoNotOptimize(block.work[0].data());
-        const double blockSeconds = std::chrono::duration<double>(end - start).count();
-        state.SetIterationTime(blockSeconds);
-        seconds += blockSeconds;
     }
     StereoBenchBlock::ReportSpeed(state, seconds);
 }

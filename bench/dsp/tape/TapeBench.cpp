@@ -6,6 +6,7 @@
 #include "dsp/tape/CassetteType4HighSpeed.h"
 #include "dsp/tape/CassetteType4LowSpeed.h"
 #include "dsp/desk/MixerChannel.h"
+#include "bench/BlockCounters.h"
 #include "tests/TestSignals.h"
 
 #include <benchmark/benchmark.h>
@@ -35,8 +36,7 @@ void RunBlocks(benchmark::State& state, Block& processor)
         benchmark::DoNotOptimize(block.data());
     }
     state.SetItemsProcessed(state.iterations() * kBlock);
-    state.counters["per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    ReportPerSample(state, kBlock);
 }
 
 template <class Model>
@@ -81,10 +81,7 @@ void BM_TapeProcessorStereo(benchmark::State& state)
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
-    state.counters["per_frame"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
-    state.counters["x_realtime"] = benchmark::Counter(static_cast<double>(kBlock) / kRate,
-                                                      benchmark::Counter::kIsIterationInvariantRate);
+    ReportPerFrame(state, kBlock, kRate);
 }
 
 // The plug-in's default tape (Type I, low speed) over 512 frames in blocks of
@@ -112,8 +109,7 @@ void BM_TapeProcessorBlocks(benchmark::State& state)
         benchmark::DoNotOptimize(left.data());
         benchmark::DoNotOptimize(right.data());
     }
-    state.counters["per_frame"] = benchmark::Counter(kBlock, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
+    ReportPerFrame(state, kBlock);
 }
 } // namespace
 

@@ -1,31 +1,22 @@
 #include "dsp/desk/MixerChannel.h"
 #include "dsp/desk/MixerChannelMode.h"
+#include "tests/TestSignals.h"
+#include "tests/dsp/PairedLanes.h"
+#include "tests/dsp/SameBits.h"
+#include "tests/dsp/desk/DetuneSeed.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kRate = 192000;
+using dsp_test::SameBits;
 
-// A seed after which the next rand() value r has r % 20 == remainder, so the
-// two channels carry the most different detunes.
-unsigned SeedForRemainder(int remainder)
-{
-    for (unsigned seed = 1;; ++seed)
-    {
-        std::srand(seed);
-        if (std::rand() % 20 == remainder)
-            return seed;
-    }
-}
+constexpr int kRate = 192000;
 
 struct PairCase
 {
@@ -37,7 +28,8 @@ struct PairCase
     bool hissRight;
 };
 
-// Left gets the lowest detune, right the highest.
+// Left gets the lowest detune, right the highest: the two channels carry the
+// most different detunes.
 std::unique_ptr<MixerChannel> MakeChannel(bool right, const PairCase& c)
 {
     std::srand(SeedForRemainder(right ? 19 : 0));
@@ -57,11 +49,7 @@ std::unique_ptr<MixerChannel> MakeChannel(bool right, const PairCase& c)
 // a silent stretch.
 std::vector<double> TestSignal(unsigned seed, int frames)
 {
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> noise(-4.0, 4.0);
-    std::vector<double> samples(static_cast<size_t>(frames));
-    for (double& x : samples)
-        x = noise(random);
+    std::vector<double> samples = test_signals::Noise(static_cast<size_t>(frames), seed, 4.0);
     for (int k = 100; k < 400; ++k)
         samples[static_cast<size_t>(k)] = (k % 2 == 0) ? -0.0 : 0.0;
     return samples;
@@ -80,27 +68,16 @@ TEST_P(MixerChannelPair, GivesWhatEachChannelGivesAlone)
     auto pairedRight = MakeChannel(true, c);
 
     constexpr int kFrames = 3000;
-    std::vector<double> left = TestSignal(1, kFrames);
-    std::vector<double> right = TestSignal(2, kFrames);
-    std::vector<double> expectedLeft = left;
-    std::vector<double> expectedRight = right;
+    PairedLanes lanes(TestSignal(1, kFrames), TestSignal(2, kFrames));
     // Blocks of varying length, so histories and hiss words carry over.
-    const int blocks[] = {0, 1, 7, 512, 480, 1000, 1000};
-    int start = 0;
-    for (int n : blocks)
-    {
-        aloneLeft->Process(expectedLeft.data() + start, n);
-        aloneRight->Process(expectedRight.data() + start, n);
-        MixerChannel::ProcessPair(*pairedLeft, *pairedRight, left.data() + start, right.data() + start, n);
-        start += n;
-    }
-    ASSERT_EQ(start, kFrames);
-    for (int k = 0; k < kFrames; ++k)
-    {
-        const auto i = static_cast<size_t>(k);
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(left[i]), std::bit_cast<std::uint64_t>(expectedLeft[i])) << "left " << k;
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(right[i]), std::bit_cast<std::uint64_t>(expectedRight[i])) << "right " << k;
-    }
+    const int frames = lanes.InBlocks({0, 1, 7, 512, 480, 1000, 1000}, [&](int start, int n) {
+        aloneLeft->Process(lanes.aloneLeft.data() + start, n);
+        aloneRight->Process(lanes.aloneRight.data() + start, n);
+        MixerChannel::ProcessPair(*pairedLeft, *pairedRight, lanes.left.data() + start, lanes.right.data() + start, n);
+    });
+    ASSERT_EQ(frames, kFrames);
+    EXPECT_TRUE(SameBits(lanes.left, lanes.aloneLeft)) << "left";
+    EXPECT_TRUE(SameBits(lanes.right, lanes.aloneRight)) << "right";
 }
 
 const PairCase kPairCases[] = {
@@ -132,7 +109,6 @@ TEST(MixerChannelPairShared, OneBufferRunsLeftThenRight)
     aloneLeft->Process(expected.data(), 512);
     aloneRight->Process(expected.data(), 512);
     MixerChannel::ProcessPair(*pairedLeft, *pairedRight, shared.data(), shared.data(), 512);
-    for (size_t i = 0; i < shared.size(); ++i)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(shared[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
+    EXPECT_TRUE(SameBits(shared, expected));
 }
 } // namespace

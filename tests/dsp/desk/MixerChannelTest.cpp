@@ -1,6 +1,8 @@
 #include "dsp/desk/DeskCurves.h"
 #include "dsp/dspold/DspOldBiquadLowShelf.h"
 #include "dsp/desk/MixerChannel.h"
+#include "tests/dsp/SameBits.h"
+#include "tests/dsp/desk/DetuneSeed.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -36,16 +38,6 @@ void SetUpAsDesk(MixerChannel& channel, int rate)
     channel.SetNonlinearBypass(true);
 }
 
-// A seed after which the next rand() value r has r % 20 == remainder.
-unsigned SeedForRemainder(int remainder)
-{
-    for (unsigned seed = 1;; ++seed)
-    {
-        std::srand(seed);
-        if (std::rand() % 20 == remainder)
-            return seed;
-    }
-}
 
 // The one-pole responses at w, pole e^(-2 pi fc / rate) with the ratio in floats.
 double Pole(double cutoffHz, int rate)
@@ -495,7 +487,7 @@ TEST(MixerChannel, MatchesStepAfterStepReferenceBitForBit)
                         std::vector<double> expected = actual;
                         channel.Process(actual.data(), n);
                         reference.Process(expected);
-                        EXPECT_TRUE(DspOldTest::SameBits(actual, expected)) << context << ", block of " << n;
+                        EXPECT_TRUE(dsp_test::SameBits(actual, expected)) << context << ", block of " << n;
                     }
                 }
             }

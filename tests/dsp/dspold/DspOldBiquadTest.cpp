@@ -9,6 +9,7 @@
 #include "dsp/dspold/DspOldBiquadHighShelf.h"
 #include "dsp/dspold/DspOldBiquadLowShelf.h"
 #include "dsp/dspold/DspOldBiquadPeak.h"
+#include "tests/FilterClosedForms.h"
 #include "tests/TestSignals.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
@@ -25,15 +26,12 @@ using DspOldTest::ShelfInverseQ;
 
 double AnalogHighPass(double ratio, double q, double)
 {
-    const Complex s(0.0, ratio);
-    return std::abs(s * s / (s * s + s / q + 1.0));
+    return std::abs(FilterClosedForms::RbjHighPass(ratio, q));
 }
 
 double AnalogPeak(double ratio, double q, double gainDb)
 {
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const Complex s(0.0, ratio);
-    return std::abs((s * s + s * (A / q) + 1.0) / (s * s + s / (A * q) + 1.0));
+    return std::abs(FilterClosedForms::RbjBell(ratio, std::pow(10.0, gainDb / 40.0), q));
 }
 
 double AnalogLowShelf(double ratio, double slope, double gainDb)

@@ -6,6 +6,7 @@
 
 #include "dsp/dspold/DspOldButterHighPass.h"
 #include "dsp/dspold/DspOldButterLowPass.h"
+#include "tests/FilterClosedForms.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
 namespace {
@@ -13,12 +14,6 @@ namespace {
 using DspOldTest::kPi;
 using DspOldTest::MeasuredResponse;
 using DspOldTest::WarpedRatio;
-
-// Textbook prewarped bilinear Butterworth magnitude of order n.
-double ButterworthMagnitude(double ratio, int order)
-{
-    return 1.0 / std::sqrt(1.0 + std::pow(ratio, 2.0 * order));
-}
 
 // One filter of each shape with room for order 4; Setup picks the order.
 struct AnyButterworth {
@@ -55,7 +50,7 @@ TEST(DspOldButterworth, MagnitudeFollowsPrewarpedFormula)
             DspOld::PoleFilter& filter = filters.Design(c.highPass, c.order, c.cutoff);
             ASSERT_EQ(filter.numStages, (c.order + 1) / 2);
             const double ratio = WarpedRatio(f, c.cutoff);
-            const double expected = ButterworthMagnitude(c.highPass ? 1.0 / ratio : ratio, c.order);
+            const double expected = FilterClosedForms::ButterworthLowPass(c.highPass ? 1.0 / ratio : ratio, c.order);
             EXPECT_NEAR(std::abs(filter.Response(2.0 * kPi * f)), expected, 1e-9)
                 << kind << " order " << c.order << " at " << f;
             EXPECT_NEAR(std::abs(MeasuredResponse(filter, f, 1 << 16)), expected, 1e-8)

@@ -1,4 +1,4 @@
-#include "tests/dsp/ChannelBlock.h"
+#include "tests/ChannelBlock.h"
 
 #include "dsp/dynamics/SimpleLimiter.h"
 #include "host/allocations/AllocationCounter.h"

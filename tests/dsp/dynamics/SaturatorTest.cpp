@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "dsp/dynamics/Saturator.h"
+#include "tests/ChannelBlock.h"
 #include "tests/TestSignals.h"
+#include "tests/dsp/SameBits.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
 namespace {
@@ -254,9 +256,7 @@ TEST(Saturator, ChannelCountIsLimitedToShelfPairs)
 
     saturator.SetChannels(11);
     std::vector<std::vector<double>> blocks(11, std::vector<double>(4, 0.5));
-    std::vector<double*> channels;
-    for (auto& block : blocks)
-        channels.push_back(block.data());
+    std::vector<double*> channels = ChannelPointers(blocks);
     saturator.Process(channels.data(), 4);
     EXPECT_NE(blocks[9][0], 0.5);
     EXPECT_EQ(blocks[10], std::vector<double>(4, 0.5));
@@ -350,19 +350,11 @@ std::vector<std::vector<double>> NoiseBlocks(int channels, int n, unsigned seed)
     return blocks;
 }
 
-std::vector<double*> Pointers(std::vector<std::vector<double>>& blocks)
-{
-    std::vector<double*> pointers;
-    for (auto& block : blocks)
-        pointers.push_back(block.data());
-    return pointers;
-}
-
 void ExpectSameBlocks(const std::vector<std::vector<double>>& actual, const std::vector<std::vector<double>>& expected,
                       const std::string& context)
 {
     for (size_t c = 0; c < actual.size(); ++c)
-        EXPECT_TRUE(DspOldTest::SameBits(actual[c], expected[c])) << context << ", channel " << c;
+        EXPECT_TRUE(dsp_test::SameBits(actual[c], expected[c])) << context << ", channel " << c;
 }
 
 // Every curve, with and without emphasis, on one to three channels and
@@ -389,13 +381,13 @@ TEST(Saturator, MatchesPlainLoopBitForBit)
                 for (int n : blockLengths) {
                     std::vector<std::vector<double>> actual = NoiseBlocks(channels, n, seed++);
                     std::vector<std::vector<double>> expected = actual;
-                    saturator.Process(Pointers(actual).data(), n);
-                    reference.Process(Pointers(expected).data(), n);
+                    saturator.Process(ChannelPointers(actual).data(), n);
+                    reference.Process(ChannelPointers(expected).data(), n);
                     ExpectSameBlocks(actual, expected, context + ", block of " + std::to_string(n));
-                    EXPECT_TRUE(DspOldTest::SameBits(saturator.GetBlockPeak(), reference.blockPeak)) << context;
-                    EXPECT_TRUE(DspOldTest::SameBits(saturator.GetMinRatio(), reference.minRatio)) << context;
+                    EXPECT_TRUE(dsp_test::SameBits(saturator.GetBlockPeak(), reference.blockPeak)) << context;
+                    EXPECT_TRUE(dsp_test::SameBits(saturator.GetMinRatio(), reference.minRatio)) << context;
                 }
-                EXPECT_TRUE(DspOldTest::SameBits(SaturatorHistories(saturator), reference.Histories())) << context;
+                EXPECT_TRUE(dsp_test::SameBits(SaturatorHistories(saturator), reference.Histories())) << context;
             }
         }
     }
@@ -431,11 +423,11 @@ TEST(Saturator, BlockPeakFollowsPlainLoopThroughNaN)
         for (auto [channel, sample] : c.nanAt)
             actual[channel][sample] = nan;
         std::vector<std::vector<double>> expected = actual;
-        saturator.Process(Pointers(actual).data(), 20);
-        reference.Process(Pointers(expected).data(), 20);
+        saturator.Process(ChannelPointers(actual).data(), 20);
+        reference.Process(ChannelPointers(expected).data(), 20);
         ExpectSameBlocks(actual, expected, c.name);
-        EXPECT_TRUE(DspOldTest::SameBits(saturator.GetBlockPeak(), reference.blockPeak)) << c.name;
-        EXPECT_TRUE(DspOldTest::SameBits(saturator.GetMinRatio(), reference.minRatio)) << c.name;
+        EXPECT_TRUE(dsp_test::SameBits(saturator.GetBlockPeak(), reference.blockPeak)) << c.name;
+        EXPECT_TRUE(dsp_test::SameBits(saturator.GetMinRatio(), reference.minRatio)) << c.name;
     }
 }
 
@@ -453,7 +445,7 @@ TEST(Saturator, OneBlockAsBothChannelsRunsTwice)
     double* expectedChannels[2] = {expected.data(), expected.data()};
     saturator.Process(channels, 100);
     reference.Process(expectedChannels, 100);
-    EXPECT_TRUE(DspOldTest::SameBits(actual, expected));
+    EXPECT_TRUE(dsp_test::SameBits(actual, expected));
 }
 
 } // namespace

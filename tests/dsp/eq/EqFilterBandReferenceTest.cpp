@@ -3,13 +3,13 @@
 #include "dsp/eq/ApproxShelvingDesigns.h"
 #include "platform/dspfilters/Butterworth.h"
 #include "platform/dspfilters/RBJ.h"
+#include "tests/TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <random>
 #include <vector>
 
 // Holds the band's output, sample for sample and bit for bit, against a plain
@@ -256,15 +256,9 @@ TEST(EqFilterBandReference, OutputEqualsAPlainRenderingBitForBit)
     for (int b = 0; b < kNumBlocks; ++b)
         total += kBlockSizes[b % std::size(kBlockSizes)];
 
-    std::mt19937 generator(19);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> left(total);
-    std::vector<double> right(total);
-    for (int i = 0; i < total; ++i)
-    {
-        left[i] = uniform(generator);
-        right[i] = uniform(generator);
-    }
+    const auto input = test_signals::StereoNoise(static_cast<size_t>(total), 19);
+    const std::vector<double>& left = input[0];
+    const std::vector<double>& right = input[1];
 
     for (const TypeCase& type : kTypes)
     {
@@ -289,12 +283,7 @@ TEST(EqFilterBandReference, OutputEqualsAPlainRenderingBitForBit)
 TEST(EqFilterBandReference, StereoEqualsEachChannelThroughItsOwnBand)
 {
     constexpr int kLength = 5000;
-    std::mt19937 generator(23);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    std::vector<double> input[2] = {std::vector<double>(kLength), std::vector<double>(kLength)};
-    for (int i = 0; i < kLength; ++i)
-        for (auto& channel : input)
-            channel[i] = uniform(generator);
+    const auto input = test_signals::StereoNoise(kLength, 23);
 
     const auto configure = [](EqFilterBand& band, int code) {
         band.SetType(code);

@@ -1,12 +1,10 @@
 #include "dsp/eq/EqFilterBand.h"
 
 #include "tests/TestSignals.h"
+#include "tests/dsp/SameBits.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <bit>
-#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -76,12 +74,6 @@ const Scenario kScenarios[] = {
     {"gain changes in some blocks", {kEqRbjHighShelf, kEqRbjHighShelf, kEqRbjLowShelf, kEqRbjBandShelf, kEqRbjLowShelf}, 2, 30, GainChangesInSomeBlocks},
 };
 
-bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](double x, double y) { return std::bit_cast<std::uint64_t>(x) == std::bit_cast<std::uint64_t>(y); });
-}
-
 struct Chain
 {
     explicit Chain(const Scenario& scenario)
@@ -130,7 +122,7 @@ TEST(EqFilterBandSeries, GivesWhatEachBandInTurnGivesBitForBit)
                 band->Process(oneByOnePointers, n);
 
             for (int c = 0; c < 2; ++c)
-                ASSERT_TRUE(SameBits(seriesIo[c], oneByOneIo[c])) << scenario.name << ", block " << block << ", channel " << c;
+                ASSERT_TRUE(dsp_test::SameBits(seriesIo[c], oneByOneIo[c])) << scenario.name << ", block " << block << ", channel " << c;
         }
     }
 }

@@ -1,7 +1,8 @@
 #include "dsp/eq/EqFilterBand.h"
 
 #include "platform/dspfilters/RBJ.h"
-#include "tests/platform/dspfilters/FilterClosedForms.h"
+#include "tests/TestSignals.h"
+#include "tests/FilterClosedForms.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -29,15 +31,8 @@ struct Stereo
 
 Stereo Noise(int n, unsigned seed)
 {
-    std::mt19937 generator(seed);
-    std::uniform_real_distribution<double> uniform(-1.0, 1.0);
-    Stereo s{std::vector<double>(n), std::vector<double>(n)};
-    for (int i = 0; i < n; ++i)
-    {
-        s.left[i] = uniform(generator);
-        s.right[i] = uniform(generator);
-    }
-    return s;
+    auto noise = test_signals::StereoNoise(static_cast<size_t>(n), seed);
+    return Stereo{std::move(noise[0]), std::move(noise[1])};
 }
 
 void ProcessInBlocks(EqFilterBand& band, Stereo& signal, int begin, int end)

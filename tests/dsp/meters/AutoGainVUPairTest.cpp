@@ -1,9 +1,9 @@
 #include "dsp/meters/AutoGainVU.h"
+#include "tests/dsp/PairedLanes.h"
+#include "tests/dsp/SameBits.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -11,6 +11,8 @@
 
 namespace
 {
+using dsp_test::SameBits;
+
 struct MeterSettings
 {
     int rate;
@@ -50,11 +52,6 @@ std::vector<double> TestSignal(unsigned seed, int frames)
     return samples;
 }
 
-std::uint64_t Bits(double x)
-{
-    return std::bit_cast<std::uint64_t>(x);
-}
-
 class AutoGainVUPair : public testing::TestWithParam<PairCase>
 {
 };
@@ -69,29 +66,19 @@ TEST_P(AutoGainVUPair, GivesWhatEachDetectorGivesAlone)
     Configure(pairedRight, c.right);
 
     constexpr int kFrames = 4096;
-    std::vector<double> left = TestSignal(1, kFrames);
-    std::vector<double> right = TestSignal(2, kFrames);
-    std::vector<double> expectedLeft = left;
-    std::vector<double> expectedRight = right;
-    const int blocks[] = {512, 0, 1, 511, 1024, 1000, 1048};
-    int start = 0;
-    for (int n : blocks)
-    {
-        double* aloneL = expectedLeft.data() + start;
-        double* aloneR = expectedRight.data() + start;
+    PairedLanes lanes(TestSignal(1, kFrames), TestSignal(2, kFrames));
+    const int frames = lanes.InBlocks({512, 0, 1, 511, 1024, 1000, 1048}, [&](int start, int n) {
+        double* aloneL = lanes.aloneLeft.data() + start;
+        double* aloneR = lanes.aloneRight.data() + start;
         aloneLeft.Process(&aloneL, n);
         aloneRight.Process(&aloneR, n);
-        AutoGainVU::ProcessPair(pairedLeft, pairedRight, left.data() + start, right.data() + start, n);
-        EXPECT_EQ(Bits(pairedLeft.GetLevelDb()), Bits(aloneLeft.GetLevelDb())) << "block at " << start;
-        EXPECT_EQ(Bits(pairedRight.GetLevelDb()), Bits(aloneRight.GetLevelDb())) << "block at " << start;
-        start += n;
-    }
-    ASSERT_EQ(start, kFrames);
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        EXPECT_EQ(Bits(left[i]), Bits(expectedLeft[i])) << "left " << i;
-        EXPECT_EQ(Bits(right[i]), Bits(expectedRight[i])) << "right " << i;
-    }
+        AutoGainVU::ProcessPair(pairedLeft, pairedRight, lanes.left.data() + start, lanes.right.data() + start, n);
+        EXPECT_TRUE(SameBits(pairedLeft.GetLevelDb(), aloneLeft.GetLevelDb())) << "block at " << start;
+        EXPECT_TRUE(SameBits(pairedRight.GetLevelDb(), aloneRight.GetLevelDb())) << "block at " << start;
+    });
+    ASSERT_EQ(frames, kFrames);
+    EXPECT_TRUE(SameBits(lanes.left, lanes.aloneLeft)) << "left";
+    EXPECT_TRUE(SameBits(lanes.right, lanes.aloneRight)) << "right";
 }
 
 const PairCase kPairCases[] = {

@@ -1,5 +1,5 @@
 #include "dsp/meters/AutoGainVU.h"
-#include "tests/dsp/ChannelBlock.h"
+#include "tests/ChannelBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -29,19 +29,26 @@ void Configure(AutoGainVU& meter, int channels = 1)
     meter.SetLevelOffsetDb(10.0);
 }
 
-// Measures `frames` frames of signal(channel, frame) in blocks; returns the last level.
-double Measure(AutoGainBase& meter, int channels, int frames, const std::function<double(int, int)>& signal)
+// Runs `frames` frames of signal(channel, frame) through the meter in
+// blocks of kBlock; `block` is left holding the last one as processed.
+void RunInBlocks(AutoGainBase& meter, ChannelBlock& block, int frames, const std::function<double(int, int)>& signal)
 {
-    ChannelBlock block(channels, std::vector<double>(kBlock));
     std::vector<double*> pointers = ChannelPointers(block);
     for (int start = 0; start < frames; start += kBlock)
     {
         const int n = std::min(kBlock, frames - start);
-        for (int c = 0; c < channels; ++c)
+        for (size_t c = 0; c < block.size(); ++c)
             for (int i = 0; i < n; ++i)
-                block[c][i] = signal(c, start + i);
+                block[c][i] = signal(static_cast<int>(c), start + i);
         meter.Process(pointers.data(), n);
     }
+}
+
+// Measures `frames` frames of signal(channel, frame) in blocks; returns the last level.
+double Measure(AutoGainBase& meter, int channels, int frames, const std::function<double(int, int)>& signal)
+{
+    ChannelBlock block(channels, std::vector<double>(kBlock));
+    RunInBlocks(meter, block, frames, signal);
     return meter.GetLevelDb();
 }
 
@@ -176,15 +183,10 @@ TEST_P(AutomaticGain, SteersTheBlockTowardsTheTarget)
 
     // 0.1 reads 20 log10(0.1) + 3.9 + 10 = -6.1 dB; the gain smoother has a
     // 0.6 s time constant, so after 20 s it has arrived.
-    std::vector<double> block(kBlock);
-    double* pointers[] = {block.data()};
-    for (int start = 0; start < 20 * kRate; start += kBlock)
-    {
-        std::fill(block.begin(), block.end(), 0.1);
-        meter.Process(pointers, kBlock);
-    }
+    ChannelBlock block(1, std::vector<double>(kBlock));
+    RunInBlocks(meter, block, 20 * kRate, [](int, int) { return 0.1; });
     EXPECT_NEAR(meter.GetLevelDb(), -6.1, 1e-9);
-    EXPECT_NEAR(block.back() / 0.1, gain.expectedGain, 1e-6);
+    EXPECT_NEAR(block[0].back() / 0.1, gain.expectedGain, 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Detector, AutomaticGain,

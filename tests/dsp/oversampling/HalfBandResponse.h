@@ -1,7 +1,18 @@
 #pragma once
 
 #include <complex>
+#include <cstddef>
 #include <vector>
+
+#include "dsp/oversampling/HalfBandCoefficients.h"
+
+// The coefficients of the N-coefficient stage, as the functions below take them.
+template <std::size_t N>
+std::vector<double> CoefficientTable()
+{
+    const auto& table = HalfBandCoefficientsFor<N>();
+    return {table.begin(), table.end()};
+}
 
 // Frequency response of a polyphase half-band stage, worked out from its
 // allpass coefficients: 0.5 (A0(z^2) + z^-1 A1(z^2)), where path p is the

@@ -19,13 +19,6 @@ using test_signals::Transform;
 // Long enough for the slowest section (c = 0.988) to decay below 1e-40.
 constexpr int kImpulseLength = 8192;
 
-template <std::size_t N>
-std::vector<double> Table()
-{
-    const auto& table = HalfBandCoefficientsFor<N>();
-    return {table.begin(), table.end()};
-}
-
 // Impulse response of the up stage on the high-rate grid.
 template <std::size_t N>
 std::vector<double> UpsamplerImpulseResponse()
@@ -106,7 +99,7 @@ template <std::size_t N>
 StageCase Stage(std::string name, double passEdge, double stopEdge, double stopAttenuationDb)
 {
     return {std::move(name),
-            Table<N>(),
+            CoefficientTable<N>(),
             passEdge,
             stopEdge,
             stopAttenuationDb,

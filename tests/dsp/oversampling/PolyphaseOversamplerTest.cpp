@@ -1,4 +1,4 @@
-#include "tests/dsp/ChannelBlock.h"
+#include "tests/ChannelBlock.h"
 #include "tests/dsp/oversampling/HalfBandResponse.h"
 
 #include "dsp/oversampling/PolyphaseOversampler.h"
@@ -38,16 +38,10 @@ std::vector<double> RoundTrip(PolyphaseOversampler& oversampler, std::vector<dou
     return signal;
 }
 
-template <std::size_t N>
-std::vector<double> Table()
-{
-    const auto& table = HalfBandCoefficientsFor<N>();
-    return {table.begin(), table.end()};
-}
-
 const std::vector<std::vector<double>>& StageTables()
 {
-    static const std::vector<std::vector<double>> tables = {Table<12>(), Table<4>(), Table<3>(), Table<2>()};
+    static const std::vector<std::vector<double>> tables = {CoefficientTable<12>(), CoefficientTable<4>(),
+                                                                   CoefficientTable<3>(), CoefficientTable<2>()};
     return tables;
 }
 

@@ -1,6 +1,6 @@
 #include "dsp/tape/CassetteFreqResponseProcessor.h"
 #include "tests/TestSignals.h"
-#include "tests/dsp/dspold/DspOldTestSupport.h"
+#include "tests/dsp/SameBits.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +151,8 @@ TEST(CassetteFreqResponseProcessor, StereoBlocksAreEachModelAlonePlusItsHiss)
             }
             start += n;
         }
-        EXPECT_TRUE(DspOldTest::SameBits(stereo.left, left)) << "type " << c.tapeType << ", high " << c.highSpeed;
-        EXPECT_TRUE(DspOldTest::SameBits(stereo.right, right)) << "type " << c.tapeType << ", high " << c.highSpeed;
+        EXPECT_TRUE(dsp_test::SameBits(stereo.left, left)) << "type " << c.tapeType << ", high " << c.highSpeed;
+        EXPECT_TRUE(dsp_test::SameBits(stereo.right, right)) << "type " << c.tapeType << ", high " << c.highSpeed;
     }
 }
 

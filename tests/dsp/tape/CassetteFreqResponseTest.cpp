@@ -8,6 +8,7 @@
 #include "dsp/dspold/DspOldBiquadPeak.h"
 #include "dsp/dspold/DspOldButterHighPass.h"
 #include "dsp/dspold/DspOldButterLowPass.h"
+#include "tests/dsp/SameBits.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,42 +27,6 @@ using test_signals::UnitImpulse;
 
 namespace
 {
-enum class StageKind
-{
-    RbjHighPass,
-    Peak,
-    ButterLowPass,
-    ButterHighPass,
-};
-
-struct StageCase
-{
-    StageKind kind;
-    double hz;
-    double gainDb; // peaks only
-    double qOrOrder;
-};
-
-// Stages reaching half the rate are expected just below it.
-constexpr double kHighestNormalisedFrequency = 0.499;
-
-double StageMagnitude(const StageCase& stage, double f, double fs)
-{
-    const double f0 = std::min(stage.hz, kHighestNormalisedFrequency * fs);
-    switch (stage.kind)
-    {
-    case StageKind::RbjHighPass:
-        return RbjHighPassMagnitude(f, f0, stage.qOrOrder, fs);
-    case StageKind::Peak:
-        return RbjPeakMagnitude(f, f0, stage.gainDb, stage.qOrOrder, fs);
-    case StageKind::ButterLowPass:
-        return ButterworthLowPassMagnitude(f, f0, static_cast<int>(stage.qOrOrder), fs);
-    case StageKind::ButterHighPass:
-        return ButterworthHighPassMagnitude(f, f0, static_cast<int>(stage.qOrOrder), fs);
-    }
-    return 0.0;
-}
-
 template <class Model>
 std::vector<double> Processed(int rate, std::vector<double> samples)
 {
@@ -116,33 +81,19 @@ struct ModelCase
 
 const std::vector<ModelCase>& Models()
 {
-    using enum StageKind;
     static const std::vector<ModelCase> models = {
         {"Type1LowSpeed", &Processed<CassetteType1LowSpeed>, &ProcessBlocks<CassetteType1LowSpeed>,
-         &HissLevelAfterDesign<CassetteType1LowSpeed>,
-         {{RbjHighPass, 30, 0, 0.7}, {Peak, 61, 3.2, 1.5}, {Peak, 250, 2, 0.2}, {ButterLowPass, 5000, 0, 1},
-          {ButterLowPass, 12000, 0, 4}},
-         0.00158489},
+         &HissLevelAfterDesign<CassetteType1LowSpeed>, ModelStages(0, false), ModelHissLevel(0, false)},
         {"Type1HighSpeed", &Processed<CassetteType1HighSpeed>, &ProcessBlocks<CassetteType1HighSpeed>,
-         &HissLevelAfterDesign<CassetteType1HighSpeed>,
-         {{RbjHighPass, 20, 0, 0.7}, {Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {ButterLowPass, 5100, 0, 1}},
-         0.00158489},
+         &HissLevelAfterDesign<CassetteType1HighSpeed>, ModelStages(0, true), ModelHissLevel(0, true)},
         {"Type2LowSpeed", &Processed<CassetteType2LowSpeed>, &ProcessBlocks<CassetteType2LowSpeed>,
-         &HissLevelAfterDesign<CassetteType2LowSpeed>,
-         {{ButterHighPass, 40, 0, 1}, {Peak, 61, 3.2, 1.5}, {Peak, 8000, 4, 0.7}, {ButterLowPass, 10000, 0, 2}},
-         0.00158489},
+         &HissLevelAfterDesign<CassetteType2LowSpeed>, ModelStages(1, false), ModelHissLevel(1, false)},
         {"Type2HighSpeed", &Processed<CassetteType2HighSpeed>, &ProcessBlocks<CassetteType2HighSpeed>,
-         &HissLevelAfterDesign<CassetteType2HighSpeed>,
-         {{Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {Peak, 12000, 1, 0.7}},
-         0.00562341},
+         &HissLevelAfterDesign<CassetteType2HighSpeed>, ModelStages(1, true), ModelHissLevel(1, true)},
         {"Type4LowSpeed", &Processed<CassetteType4LowSpeed>, &ProcessBlocks<CassetteType4LowSpeed>,
-         &HissLevelAfterDesign<CassetteType4LowSpeed>,
-         {{ButterHighPass, 40, 0, 1}, {Peak, 61, 3.2, 1.5}, {Peak, 8000, 6, 1.0}, {ButterLowPass, 11000, 0, 2}},
-         0.01},
+         &HissLevelAfterDesign<CassetteType4LowSpeed>, ModelStages(2, false), ModelHissLevel(2, false)},
         {"Type4HighSpeed", &Processed<CassetteType4HighSpeed>, &ProcessBlocks<CassetteType4HighSpeed>,
-         &HissLevelAfterDesign<CassetteType4HighSpeed>,
-         {{Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {Peak, 12000, 1, 0.7}},
-         0.01},
+         &HissLevelAfterDesign<CassetteType4HighSpeed>, ModelStages(2, true), ModelHissLevel(2, true)},
     };
     return models;
 }
@@ -176,9 +127,7 @@ TEST_P(CassetteModelTest, MagnitudeIsTheProductOfItsStages)
         {
             if (f >= 0.5 * fs)
                 continue;
-            double expected = 1.0;
-            for (const StageCase& stage : model.stages)
-                expected *= StageMagnitude(stage, f, fs);
+            const double expected = ModelMagnitude(model.stages, f, fs);
             EXPECT_NEAR(MagnitudeAt(impulseResponse, f, fs), expected, 1e-7 * expected + 1e-10)
                 << "rate " << rate << " Hz, f " << f << " Hz";
         }
@@ -288,13 +237,13 @@ TEST_P(CassetteModelTest, ProcessMatchesItsStagesOneAfterAnother)
 
         std::vector<double> mono = leftInput;
         model.processBlocks(rate, mono, nullptr);
-        EXPECT_TRUE(DspOldTest::SameBits(mono, leftExpected)) << "mono at " << rate << " Hz";
+        EXPECT_TRUE(dsp_test::SameBits(mono, leftExpected)) << "mono at " << rate << " Hz";
 
         std::vector<double> left = leftInput;
         std::vector<double> right = rightInput;
         model.processBlocks(rate, left, &right);
-        EXPECT_TRUE(DspOldTest::SameBits(left, leftExpected)) << "left at " << rate << " Hz";
-        EXPECT_TRUE(DspOldTest::SameBits(right, rightExpected)) << "right at " << rate << " Hz";
+        EXPECT_TRUE(dsp_test::SameBits(left, leftExpected)) << "left at " << rate << " Hz";
+        EXPECT_TRUE(dsp_test::SameBits(right, rightExpected)) << "right at " << rate << " Hz";
     }
 }
 

@@ -4,9 +4,11 @@
 // tests. The closed forms are the analogue prototypes mapped by the prewarped
 // bilinear transform, evaluated here independently of the filter code.
 
+#include "tests/FilterClosedForms.h"
 #include "tests/TestSignals.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <vector>
@@ -40,7 +42,7 @@ inline double RbjPeakMagnitude(double f, double f0, double gainDb, double q, dou
 
 inline double ButterworthLowPassMagnitude(double f, double fc, int order, double fs)
 {
-    return 1.0 / std::sqrt(1.0 + std::pow(WarpedRatio(f, fc, fs), 2 * order));
+    return FilterClosedForms::ButterworthLowPass(WarpedRatio(f, fc, fs), order);
 }
 
 inline double ButterworthHighPassMagnitude(double f, double fc, int order, double fs)
@@ -48,9 +50,74 @@ inline double ButterworthHighPassMagnitude(double f, double fc, int order, doubl
     return 1.0 / std::sqrt(1.0 + std::pow(1.0 / WarpedRatio(f, fc, fs), 2 * order));
 }
 
-// Magnitude of an impulse response's transform at f.
-inline double MagnitudeAt(const std::vector<double>& impulseResponse, double f, double fs)
+using test_signals::MagnitudeAt;
+
+enum class StageKind
 {
-    return std::abs(test_signals::Transform(impulseResponse, f / fs));
+    RbjHighPass,
+    Peak,
+    ButterLowPass,
+    ButterHighPass,
+};
+
+struct StageCase
+{
+    StageKind kind;
+    double hz;
+    double gainDb; // peaks only
+    double qOrOrder;
+};
+
+// Stages reaching half the rate are expected just below it.
+constexpr double kHighestNormalisedFrequency = 0.499;
+
+inline double StageMagnitude(const StageCase& stage, double f, double fs)
+{
+    const double f0 = std::min(stage.hz, kHighestNormalisedFrequency * fs);
+    switch (stage.kind)
+    {
+    case StageKind::RbjHighPass:
+        return RbjHighPassMagnitude(f, f0, stage.qOrOrder, fs);
+    case StageKind::Peak:
+        return RbjPeakMagnitude(f, f0, stage.gainDb, stage.qOrOrder, fs);
+    case StageKind::ButterLowPass:
+        return ButterworthLowPassMagnitude(f, f0, static_cast<int>(stage.qOrOrder), fs);
+    case StageKind::ButterHighPass:
+        return ButterworthHighPassMagnitude(f, f0, static_cast<int>(stage.qOrOrder), fs);
+    }
+    return 0.0;
+}
+
+// The stages of the tape model for "Tape Type" (0, 1, 2: types I, II, IV)
+// and "Tape Speed", in the order they run.
+inline const std::vector<StageCase>& ModelStages(int type, bool highSpeed)
+{
+    using enum StageKind;
+    static const std::vector<StageCase> stages[3][2] = {
+        {{{RbjHighPass, 30, 0, 0.7}, {Peak, 61, 3.2, 1.5}, {Peak, 250, 2, 0.2}, {ButterLowPass, 5000, 0, 1},
+          {ButterLowPass, 12000, 0, 4}},
+         {{RbjHighPass, 20, 0, 0.7}, {Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {ButterLowPass, 5100, 0, 1}}},
+        {{{ButterHighPass, 40, 0, 1}, {Peak, 61, 3.2, 1.5}, {Peak, 8000, 4, 0.7}, {ButterLowPass, 10000, 0, 2}},
+         {{Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {Peak, 12000, 1, 0.7}}},
+        {{{ButterHighPass, 40, 0, 1}, {Peak, 61, 3.2, 1.5}, {Peak, 8000, 6, 1.0}, {ButterLowPass, 11000, 0, 2}},
+         {{Peak, 33, 2, 0.7}, {Peak, 125, 1.2, 1.5}, {Peak, 12000, 1, 0.7}}},
+    };
+    return stages[type][highSpeed ? 1 : 0];
+}
+
+// The hiss level each tape model designs.
+inline double ModelHissLevel(int type, bool highSpeed)
+{
+    constexpr double levels[3][2] = {{0.00158489, 0.00158489}, {0.00158489, 0.00562341}, {0.01, 0.01}};
+    return levels[type][highSpeed ? 1 : 0];
+}
+
+// |H| of the stages one after the other at f, running at fs.
+inline double ModelMagnitude(const std::vector<StageCase>& stages, double f, double fs)
+{
+    double magnitude = 1.0;
+    for (const StageCase& stage : stages)
+        magnitude *= StageMagnitude(stage, f, fs);
+    return magnitude;
 }
 } // namespace tape_test

@@ -1,6 +1,6 @@
 #include "platform/dspfilters/RBJ.h"
 
-#include "tests/platform/dspfilters/FilterClosedForms.h"
+#include "tests/FilterClosedForms.h"
 
 #include <gtest/gtest.h>
 

@@ -108,6 +108,16 @@ private:
     std::vector<Setting> settings;
 };
 
+// The low-pass settings the glides start from: 1 kHz, Q 0.7 at 48 kHz.
+Dsp::Params LowPassAt1000Hz()
+{
+    Dsp::Params params;
+    params[0] = 48000.0;
+    params[1] = 1000.0;
+    params[2] = 0.7;
+    return params;
+}
+
 struct GlideCase
 {
     const char* name;
@@ -126,10 +136,7 @@ TEST(SmoothedFilterDesign, GlidesLinearlyOverTheNext1024ProcessedSamples)
 {
     constexpr int kLength = 2600;
     constexpr int kBlock = 97;   // settings land inside blocks, not on their edges
-    Dsp::Params first;
-    first[0] = 48000.0;
-    first[1] = 1000.0;
-    first[2] = 0.7;
+    const Dsp::Params first = LowPassAt1000Hz();
     const std::vector<double> input = test_signals::Noise(kLength, 7);
 
     for (const GlideCase& c : kGlideCases)
@@ -236,10 +243,7 @@ const RepeatCase kRepeatCases[] = {
 TEST(SmoothedFilterDesign, ASettingToTheParametersInEffectStartsNoGlide)
 {
     constexpr int kLength = 4000;
-    Dsp::Params first;
-    first[0] = 48000.0;
-    first[1] = 1000.0;
-    first[2] = 0.7;
+    const Dsp::Params first = LowPassAt1000Hz();
     const std::vector<double> input = test_signals::Noise(kLength, 3);
     for (const RepeatCase& c : kRepeatCases)
     {

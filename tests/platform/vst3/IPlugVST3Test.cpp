@@ -15,6 +15,9 @@
 #include "platform/vst3/ParameterChanges.h"
 #include "platform/vst3/Utf16.h"
 #include "tests/platform/RecordingRunLoop.h"
+#include "tests/ChannelBlock.h"
+#include "tests/UnownedObject.h"
+#include "tests/platform/vst3/OneBusBlock.h"
 
 namespace {
 
@@ -109,17 +112,16 @@ public:
     std::function<void()> duringBlock;
 };
 
-class RecordingHandler : public vst3::IComponentHandler, public vst3::IHostApplication
+class RecordingHandler : public UnownedObject<vst3::IComponentHandler, vst3::IHostApplication>
 {
 public:
+    // The host's run loop is reached through its application object.
     vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
     {
         if (iid == vst3::IRunLoop::iid)
             return runLoop.queryInterface(iid, object);
-        return vst3::QueryInterfaceOf<vst3::IComponentHandler, vst3::IHostApplication>(this, iid, object);
+        return UnownedObject::queryInterface(iid, object);
     }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
     vst3::tresult beginEdit(vst3::ParamID id) override { return Note("begin", id); }
     vst3::tresult performEdit(vst3::ParamID id, vst3::ParamValue value) override
     {
@@ -188,23 +190,11 @@ protected:
         const int frames = static_cast<int>(input[0].size());
         std::vector<std::vector<double>> output(input.size(),
                                                 std::vector<double>(static_cast<size_t>(frames)));
-        std::vector<double*> in, out;
-        for (size_t c = 0; c < input.size(); ++c)
-        {
-            in.push_back(input[c].data());
-            out.push_back(output[c].data());
-        }
-        vst3::AudioBusBuffers inBus, outBus;
-        inBus.numChannels = outBus.numChannels = static_cast<vst3::int32>(input.size());
-        inBus.channelBuffers64 = in.data();
-        outBus.channelBuffers64 = out.data();
-        vst3::ProcessData data;
-        data.numSamples = frames;
-        data.numInputs = data.numOutputs = 1;
-        data.inputs = &inBus;
-        data.outputs = &outBus;
-        data.inputParameterChanges = changes;
-        EXPECT_EQ(wrapper->process(data), vst3::kResultOk);
+        std::vector<double*> in = ChannelPointers(input);
+        std::vector<double*> out = ChannelPointers(output);
+        OneBusBlock block(in.data(), out.data(), static_cast<int>(input.size()), frames);
+        block.data.inputParameterChanges = changes;
+        EXPECT_EQ(wrapper->process(block.data), vst3::kResultOk);
         lastInput = input;
         return output;
     }
@@ -314,15 +304,9 @@ TEST_F(IPlugVST3Test, InitialiseRunsTheInitialPassAndNamesTheHost)
 
 TEST_F(IPlugVST3Test, HostIsIdentifiedByTheNameItGives)
 {
-    class NamedHost : public vst3::IHostApplication
+    class NamedHost : public UnownedObject<vst3::IHostApplication>
     {
     public:
-        vst3::tresult queryInterface(const vst3::TUID& iid, void** object) override
-        {
-            return vst3::QueryInterfaceOf<vst3::IHostApplication>(this, iid, object);
-        }
-        vst3::uint32 addRef() override { return 1; }
-        vst3::uint32 release() override { return 1; }
         vst3::tresult getName(vst3::String128 name) override
         {
             vst3::CopyToString128("Logic Pro", name);
@@ -388,16 +372,8 @@ TEST_F(IPlugVST3Test, ChannelWithoutABufferCountsAsMissing)
     std::vector<double> left = {1, 2, 3}, out = {0, 0, 0};
     double* inputs[] = {left.data(), nullptr};
     double* outputs[] = {out.data(), nullptr};
-    vst3::AudioBusBuffers inBus, outBus;
-    inBus.numChannels = outBus.numChannels = 2;
-    inBus.channelBuffers64 = inputs;
-    outBus.channelBuffers64 = outputs;
-    vst3::ProcessData data;
-    data.numSamples = 3;
-    data.numInputs = data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    EXPECT_EQ(wrapper->process(data), vst3::kResultOk);
+    OneBusBlock block(inputs, outputs, 2, 3);
+    EXPECT_EQ(wrapper->process(block.data), vst3::kResultOk);
     EXPECT_THAT(out, ElementsAre(2, 4, 6));
 }
 
