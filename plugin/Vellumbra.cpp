@@ -5,8 +5,6 @@
 #include <limits>
 #include <optional>
 
-#include <emmintrin.h>
-
 #include "dsp/common/Decibels.h"
 #include "dsp/desk/MixerChannelMode.h"
 #include "plugin/LinkedParamValues.h"
@@ -52,23 +50,20 @@ constexpr double kHighestHostRate = 768000.0;
 constexpr double kDetectorGateDb = -100.0;
 constexpr double kDetectorLevelOffsetDb = 10.0;
 
-// One pass over the block, two samples at a time and without a branch per
-// sample: |x| is not <= the largest double exactly when x is infinite or NaN.
+// One pass over the block without a branch per sample, which the compiler
+// vectorises: |x| is not <= the largest double exactly when x is infinite or
+// NaN.
 bool AllFinite(double* const* channels, int count, int n)
 {
-    const __m128d signBit = _mm_set1_pd(-0.0);
-    const __m128d largest = _mm_set1_pd(std::numeric_limits<double>::max());
-    __m128d notFinite = _mm_setzero_pd();
+    constexpr double largest = std::numeric_limits<double>::max();
+    bool notFinite = false;
     for (int c = 0; c < count; ++c)
     {
         const double* samples = channels[c];
-        int k = 0;
-        for (; k + 2 <= n; k += 2)
-            notFinite = _mm_or_pd(notFinite, _mm_cmpnle_pd(_mm_andnot_pd(signBit, _mm_loadu_pd(samples + k)), largest));
-        if (k < n)
-            notFinite = _mm_or_pd(notFinite, _mm_cmpnle_sd(_mm_andnot_pd(signBit, _mm_load_sd(samples + k)), largest));
+        for (int k = 0; k < n; ++k)
+            notFinite |= !(std::fabs(samples[k]) <= largest);
     }
-    return _mm_movemask_pd(notFinite) == 0;
+    return !notFinite;
 }
 
 void ConfigureDeskChannel(MixerChannel& channel, int rate)

@@ -185,8 +185,11 @@ aax::AAX_Result IPlugAAX::SetChunk(aax::AAX_CTypeID chunkID, const aax::AAX_SPlu
         return aax::AAX_ERROR_NULL_OBJECT;
     IByteChunk state;
     state.PutBytes(chunk->fData, chunk->fSize);
-    plugin->ReadStateChunk(state, 0);
+    // A document the plug-in rejects changes nothing and is no change to report.
     plugin->TakeStateReadFailure();
+    const bool read = plugin->ReadStateChunk(state, 0) >= 0;
+    if (plugin->TakeStateReadFailure() || !read)
+        return aax::AAX_ERROR_UNKNOWN_EXCEPTION;
     if (aax::AAX_IController* host = controller.load())
     {
         for (int i = 0; i < plugin->NParams(); ++i)

@@ -251,6 +251,18 @@ TEST_F(AaxInstanceTest, TheOneChunkIsTheBareState)
     EXPECT_EQ(small[9], 0x7F);
 }
 
+TEST_F(AaxInstanceTest, ARejectedChunkFailsAndChangesNothing)
+{
+    const auto bytes = ChunkBytes().State(R"({"params":"not a list"})").bytes;
+    const aax::AAX_SPlugInChunk chunk{kChunkId, static_cast<int32_t>(bytes.size()), const_cast<uint8_t*>(bytes.data())};
+    EXPECT_NE(instance->SetChunk(kChunkId, &chunk), aax::AAX_SUCCESS);
+    int32_t changes = -1;
+    instance->GetNumberOfChanges(&changes);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(controller.posted.empty());
+    EXPECT_EQ(Chunk(), ChunkBytes().State(kDefaultDocument).bytes);
+}
+
 TEST_F(AaxInstanceTest, SettingAChunkAppliesItAndCountsAChange)
 {
     std::string document = kDefaultDocument;
