@@ -1,6 +1,7 @@
 #include "dsp/dspold/DspOldCascadeChain.h"
 
 #include "dsp/common/CpuFeatures.h"
+#include "platform/dspfilters/DoubleLanes.h"
 
 #include <type_traits>
 
@@ -29,9 +30,7 @@ void WithStageCount(int count, Run&& run)
 
 #if defined(__x86_64__) || defined(__i386__)
 
-// Four doubles that each addition and multiplication treats lane by lane,
-// rounded as the scalar operations round them.
-using Quad = double __attribute__((vector_size(4 * sizeof(double))));
+using Quad = Dsp::DoubleQuad;
 
 // The S stages of two chains, staggered: stage s runs kLag * s samples
 // behind stage 0, so in each step every stage works on its own sample and

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/dspfilters/DoubleLanes.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -21,16 +23,6 @@ constexpr double kTwoPi = 6.283185307179586;
 template <class Value>
 using Bits = std::conditional_t<std::is_same_v<Value, double>, std::int64_t,
                                 std::int64_t __attribute__((vector_size(2 * sizeof(std::int64_t))))>;
-
-// |v|: the sign bit cleared, as std::abs clears it.
-template <class Value>
-Value AbsoluteValue(Value v)
-{
-    if constexpr (std::is_same_v<Value, double>)
-        return std::abs(v);
-    else
-        return std::bit_cast<Value>(std::bit_cast<Bits<Value>>(v) & 0x7FFFFFFFFFFFFFFF);
-}
 
 // Two parabolic stages; valid for x in [-pi, pi]. The constants are the
 // rounded decimals the designs have always used, not 4/pi and 4/pi^2.

@@ -9,7 +9,7 @@
 namespace {
 
 // Two samples of a glide, one per lane.
-using SamplePair = double __attribute__((vector_size(2 * sizeof(double))));
+using Dsp::DoublePair;
 
 template <class Value>
 struct AngleValues
@@ -37,7 +37,7 @@ template <class Value>
 ShelfLevelValues<Value> ShelfLevelFrom(Value a, Value slopeTerm)
 {
     const Value t = (a + 1.0 / a) * slopeTerm + 2.0;
-    return {a, ApproxSqrt(ApproxMathDetail::AbsoluteValue(t)), 2.0 * ApproxSqrt(a)};
+    return {a, ApproxSqrt(Dsp::Abs(t)), 2.0 * ApproxSqrt(a)};
 }
 
 // sq is 2 sqrt(A) alpha.
@@ -84,13 +84,13 @@ void Store(const RawSection<double>& raw, Dsp::Biquad& biquad)
 
 // Each lane divided as Biquad::setCoefficients divides, into sections[0]
 // and, when both lanes are wanted, sections[1].
-void Store(const RawSection<SamplePair>& raw, int lanes, Dsp::Biquad* sections)
+void Store(const RawSection<DoublePair>& raw, int lanes, Dsp::Biquad* sections)
 {
-    const SamplePair a1 = raw.a1 / raw.a0;
-    const SamplePair a2 = raw.a2 / raw.a0;
-    const SamplePair b0 = raw.b0 / raw.a0;
-    const SamplePair b1 = raw.b1 / raw.a0;
-    const SamplePair b2 = raw.b2 / raw.a0;
+    const DoublePair a1 = raw.a1 / raw.a0;
+    const DoublePair a2 = raw.a2 / raw.a0;
+    const DoublePair b0 = raw.b0 / raw.a0;
+    const DoublePair b1 = raw.b1 / raw.a0;
+    const DoublePair b2 = raw.b2 / raw.a0;
     for (int lane = 0; lane < lanes; ++lane)
     {
         Dsp::Biquad& biquad = sections[lane];
@@ -212,7 +212,7 @@ namespace {
 // A shelf's run: the angles, powers and slope terms first, each taken anew
 // only where its parameters moved since the sample before, then the rest of
 // the arithmetic two samples at a time.
-template <RawSection<SamplePair> (*Shape)(const AngleValues<SamplePair>&, const ShelfLevelValues<SamplePair>&)>
+template <RawSection<DoublePair> (*Shape)(const AngleValues<DoublePair>&, const ShelfLevelValues<DoublePair>&)>
 void DesignShelfRun(ApproxShelfDesign& design, const Dsp::Params* params, int count, Dsp::Biquad* sections)
 {
     std::array<Angle, kMaxPass> angles;
@@ -227,9 +227,9 @@ void DesignShelfRun(ApproxShelfDesign& design, const Dsp::Params* params, int co
         },
         [&](int k, int i, int lanes) {
             const int second = k + lanes - 1;
-            const AngleValues<SamplePair> angle{{angles[k].sine, angles[second].sine}, {angles[k].cosine, angles[second].cosine}};
-            const SamplePair level{a[k], a[second]};
-            Store(Shape(angle, ShelfLevelFrom(level, SamplePair{slopeTerms[k], slopeTerms[second]})), lanes, sections + i);
+            const AngleValues<DoublePair> angle{{angles[k].sine, angles[second].sine}, {angles[k].cosine, angles[second].cosine}};
+            const DoublePair level{a[k], a[second]};
+            Store(Shape(angle, ShelfLevelFrom(level, DoublePair{slopeTerms[k], slopeTerms[second]})), lanes, sections + i);
         });
     design.stages[0] = sections[count - 1];
 }
@@ -238,12 +238,12 @@ void DesignShelfRun(ApproxShelfDesign& design, const Dsp::Params* params, int co
 
 void ApproxLowShelfDesign::designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections)
 {
-    DesignShelfRun<LowShelf<SamplePair>>(*this, params, count, sections);
+    DesignShelfRun<LowShelf<DoublePair>>(*this, params, count, sections);
 }
 
 void ApproxHighShelfDesign::designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections)
 {
-    DesignShelfRun<HighShelf<SamplePair>>(*this, params, count, sections);
+    DesignShelfRun<HighShelf<DoublePair>>(*this, params, count, sections);
 }
 
 void ApproxBandShelfDesign::designRun(const Dsp::Params* params, int count, Dsp::Biquad* sections)
@@ -259,7 +259,7 @@ void ApproxBandShelfDesign::designRun(const Dsp::Params* params, int count, Dsp:
         [&](int k, int i, int lanes) {
             const BellAngle& first = angles[k];
             const BellAngle& second = angles[k + lanes - 1];
-            Store(Bell(SamplePair{first.cosine, second.cosine}, SamplePair{first.alpha, second.alpha}, SamplePair{a[k], a[k + lanes - 1]}),
+            Store(Bell(DoublePair{first.cosine, second.cosine}, DoublePair{first.alpha, second.alpha}, DoublePair{a[k], a[k + lanes - 1]}),
                   lanes, sections + i);
         });
     stages[0] = sections[count - 1];

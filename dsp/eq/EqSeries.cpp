@@ -12,9 +12,7 @@ namespace {
 using Dsp::Biquad;
 using Dsp::DirectFormII;
 using Dsp::DoublePair;
-
-// Four lanes, each as a Dsp::DoublePair lane.
-using DoubleQuad = double __attribute__((vector_size(4 * sizeof(double))));
+using Dsp::DoubleQuad;
 
 // Five links over two channels, staggered so that four lanes carry two links
 // at once. Link k runs kLag * k samples behind link 0: in each step the quad

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace Dsp {
@@ -8,6 +10,21 @@ namespace Dsp {
 // rounding per lane: the same results as scalar operations. Scalars mixed
 // into a vector expression stand for the same value in both lanes.
 using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+// Four doubles, for the AVX paths that run two channels' stages side by side.
+using DoubleQuad = double __attribute__((vector_size(4 * sizeof(double))));
+
+// |x|, lane by lane: the sign bit cleared, as std::fabs clears it.
+inline double Abs(double x)
+{
+    return std::fabs(x);
+}
+
+inline DoublePair Abs(DoublePair x)
+{
+    using Bits = std::int64_t __attribute__((vector_size(sizeof(DoublePair))));
+    return reinterpret_cast<DoublePair>(reinterpret_cast<Bits>(x) & INT64_MAX);
+}
 
 // The values of one channel (a double) or of two side by side.
 template <int Channels>

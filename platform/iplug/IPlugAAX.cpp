@@ -1,5 +1,7 @@
 #include "platform/iplug/IPlugAAX.h"
 
+#include "platform/iplug/HostValues.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -8,21 +10,12 @@
 namespace iplug {
 namespace {
 
-double Clamp01(double value)
+// A host's buffer of maxLength bytes, or an error where there is none.
+aax::AAX_Result CopyToAaxBuffer(char* buffer, std::string_view text, int32_t maxLength)
 {
-    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
-}
-
-// Copies text into a host buffer of maxLength bytes, cut to fit with its
-// terminator.
-aax::AAX_Result CopyToHostBuffer(char* buffer, std::string_view text, int32_t maxLength)
-{
-    if (buffer == nullptr || maxLength <= 0)
-        return aax::AAX_ERROR_NULL_OBJECT;
-    const size_t length = std::min(text.size(), static_cast<size_t>(maxLength) - 1);
-    std::memcpy(buffer, text.data(), length);
-    buffer[length] = '\0';
-    return aax::AAX_SUCCESS;
+    return maxLength > 0 && CopyToHostBuffer(buffer, text, static_cast<size_t>(maxLength))
+               ? aax::AAX_SUCCESS
+               : aax::AAX_ERROR_NULL_OBJECT;
 }
 
 } // namespace
@@ -74,7 +67,7 @@ aax::AAX_Result IPlugAAX::GetParameterName(int32_t index, char* name, int32_t ma
 {
     if (!IsParam(index))
         return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
-    return CopyToHostBuffer(name, plugin->GetParam(index)->GetName(), maxLength);
+    return CopyToAaxBuffer(name, plugin->GetParam(index)->GetName(), maxLength);
 }
 
 aax::AAX_Result IPlugAAX::GetParameterValueString(int32_t index, double normalized, char* text,
@@ -83,7 +76,7 @@ aax::AAX_Result IPlugAAX::GetParameterValueString(int32_t index, double normaliz
     if (!IsParam(index))
         return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
     const IParam& param = *plugin->GetParam(index);
-    return CopyToHostBuffer(text, param.GetDisplayText(param.Constrain(param.FromNormalized(Clamp01(normalized)))),
+    return CopyToAaxBuffer(text, param.GetDisplayText(param.Constrain(param.FromNormalized(Clamp01(normalized)))),
                             maxLength);
 }
 

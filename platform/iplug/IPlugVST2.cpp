@@ -7,21 +7,10 @@
 #include <string_view>
 
 #include "platform/vst2/AEffectOpcodes.h"
+#include "platform/iplug/HostValues.h"
 
 namespace iplug {
 namespace {
-
-// Copies text into a host's buffer of `size` bytes, cut to fit with its
-// terminator: a host's buffer is never written past its end.
-void CopyToHostBuffer(void* buffer, std::string_view text, size_t size)
-{
-    if (buffer == nullptr || size == 0)
-        return;
-    const size_t length = std::min(text.size(), size - 1);
-    auto* out = static_cast<char*>(buffer);
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
-}
 
 // major.minor.patch packed as major << 16 | minor << 8 | patch, in the
 // decimal form VST2 hosts show: major * 10000 + minor * 100 + patch.

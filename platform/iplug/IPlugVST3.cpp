@@ -9,6 +9,7 @@
 
 #include "platform/iplug/IByteChunk.h"
 #include "platform/iplug/IPlugVST3View.h"
+#include "platform/iplug/HostValues.h"
 #include "platform/vst3/IHostApplication.h"
 #include "platform/vst3/IRunLoop.h"
 #include "platform/vst3/Utf16.h"
@@ -24,12 +25,6 @@ constexpr int kMaxStateBytes = 16 << 20;
 int ChannelCount(vst3::SpeakerArrangement arrangement)
 {
     return std::popcount(arrangement);
-}
-
-// A value that is not a number reads as 0, so "Bypass" never holds NaN.
-double Clamp01(double value)
-{
-    return std::isnan(value) ? 0.0 : std::clamp(value, 0.0, 1.0);
 }
 
 // The whole text as a finite number, with a point whatever the process locale.
