@@ -124,13 +124,11 @@ vst2::VstIntPtr IPlugVST2::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index,
     case vst2::effSetSampleRate:
         if (!(opt > 0.0f) || !std::isfinite(opt))
             return 0;
-        SetUpProcessing(opt, maxBlockSize);
-        return 1;
+        return SetUpProcessing(opt, maxBlockSize) ? 1 : 0;
     case vst2::effSetBlockSize:
         if (value <= 0)
             return 0;
-        SetUpProcessing(sampleRate, static_cast<int>(std::min<vst2::VstIntPtr>(value, kMaxBlockSize)));
-        return 1;
+        return SetUpProcessing(sampleRate, static_cast<int>(std::min<vst2::VstIntPtr>(value, kMaxBlockSize))) ? 1 : 0;
     case vst2::effMainsChanged:
         // Switching off stops processing: the plug-in starts afresh from
         // there. Switching on finds it ready.
@@ -189,7 +187,7 @@ void IPlugVST2::Open()
     plugin->Initialise(std::string_view(product, strnlen(product, sizeof product)));
 }
 
-void IPlugVST2::SetUpProcessing(double rate, int blockSize)
+bool IPlugVST2::SetUpProcessing(double rate, int blockSize)
 {
     sampleRate = rate;
     if (blockSize != maxBlockSize)
@@ -197,7 +195,7 @@ void IPlugVST2::SetUpProcessing(double rate, int blockSize)
         maxBlockSize = blockSize;
         scratch.SetFrames(static_cast<size_t>(blockSize));
     }
-    plugin->PrepareProcessing(rate, blockSize);
+    return plugin->PrepareProcessing(rate, blockSize);
 }
 
 bool IPlugVST2::ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer)

@@ -50,7 +50,8 @@ private:
     vst2::VstIntPtr CallHost(vst2::VstInt32 opcode, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0,
                              void* ptr = nullptr, float opt = 0.0f);
     void Open();
-    void SetUpProcessing(double sampleRate, int blockSize);
+    // False where the plug-in refuses the rate: it stays unprepared.
+    bool SetUpProcessing(double sampleRate, int blockSize);
     bool ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer);
     vst2::VstIntPtr GetChunk(bool bank, void** data);
     vst2::VstIntPtr SetChunk(bool bank, const void* data, vst2::VstIntPtr size);

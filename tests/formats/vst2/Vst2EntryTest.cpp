@@ -206,6 +206,20 @@ TEST_F(Vst2EntryTest, TextsStayWithinTheHostsBuffers)
     EXPECT_STREQ(properties.label, "Gain Compensation");
 }
 
+// The plug-in runs from 8 kHz to 768 kHz: the host hears whether a rate was taken.
+TEST_F(Vst2EntryTest, SettingUpAnswersWhetherThePlugInTookTheRate)
+{
+    AEffect* effect = Create();
+    Dispatch(effect, vst2::effOpen);
+    const struct
+    {
+        float rate;
+        VstIntPtr answer;
+    } cases[] = {{48000.0f, 1}, {7999.0f, 0}, {8000.0f, 1}, {768001.0f, 0}, {0.0f, 0}, {44100.0f, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, c.rate), c.answer) << c.rate;
+}
+
 TEST_F(Vst2EntryTest, EditorRectangleIsTheEditorSize)
 {
     AEffect* effect = Create();
