@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "plugin/PluginIdentity.h"
@@ -99,6 +100,33 @@ std::optional<std::vector<ParamValue>> ReadDocumentValues(const iplug::IPluginBa
     return values;
 }
 
+// The values of a document's text, or nothing when it is no JSON or no state.
+std::optional<std::vector<ParamValue>> ReadTextValues(const iplug::IPluginBase& plugin, std::string_view text)
+{
+    try
+    {
+        return ReadDocumentValues(plugin, Json::parse(text));
+    }
+    catch (const Json::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+// An empty document, or an object without "params".
+bool NamesNoParameters(std::string_view text)
+{
+    try
+    {
+        const Json document = Json::parse(text);
+        return document.is_null() || (document.is_object() && !document.contains("params"));
+    }
+    catch (const Json::exception&)
+    {
+        return false;
+    }
+}
+
 } // namespace
 
 bool WriteStateDocument(const iplug::IPluginBase& plugin, iplug::IByteChunk& chunk)
@@ -114,14 +142,7 @@ int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chun
     // The whole document is read and checked before anything is set, so a
     // state that cannot be read changes nothing.
     const LocatedText located = LocateText(chunk, startPos);
-    std::optional<std::vector<ParamValue>> values;
-    try
-    {
-        values = ReadDocumentValues(plugin, Json::parse(located.text));
-    }
-    catch (const Json::exception&)
-    {
-    }
+    const auto values = ReadTextValues(plugin, located.text);
     if (!values)
     {
         plugin.StoreDefaultPreset(nullptr, 1);
@@ -137,32 +158,19 @@ int ReadStateDocument(iplug::IPlugAPIBase& plugin, const iplug::IByteChunk& chun
 bool StateDocumentMatches(const iplug::IPluginBase& plugin, const iplug::IByteChunk& chunk, int startPos,
                           double tolerance)
 {
-    const LocatedText located = LocateText(chunk, startPos);
-    try
+    // What reading would set is compared. Of the documents reading rejects,
+    // one that names no parameters matches, as it would set nothing.
+    const std::string text = LocateText(chunk, startPos).text;
+    const auto values = ReadTextValues(plugin, text);
+    if (!values)
+        return NamesNoParameters(text);
+    for (const ParamValue& v : *values)
     {
-        const Json document = Json::parse(located.text);
-        // No "params" sets nothing; anything but a list of them, or a
-        // document that is no object, does not read.
-        const Json params = document.is_object() ? document.value("params", Json()) : Json();
-        if ((!document.is_object() && !document.is_null()) || (!params.is_null() && !params.is_array()))
+        const iplug::IParam& param = *plugin.GetParam(v.index);
+        if (!(std::fabs(param.Constrain(v.value) - param.Value()) <= tolerance))
             return false;
-        for (const Json& element : params)
-        {
-            const std::string name = element.at("name").get<std::string>();
-            for (int i = 0; i < plugin.NParams(); ++i)
-            {
-                const iplug::IParam& param = *plugin.GetParam(i);
-                if (name == param.GetName() &&
-                    !(std::fabs(param.Constrain(element.at("value").get<double>()) - param.Value()) <= tolerance))
-                    return false;
-            }
-        }
-        return true;
     }
-    catch (const Json::exception&)
-    {
-        return false;
-    }
+    return true;
 }
 
 bool Vellumbra::WriteStateChunk(iplug::IByteChunk& chunk)
