@@ -144,15 +144,25 @@ private:
         }
         else
         {
-            const int count = std::min(numSamples, remainingSamples);
-            for (int i = 0; i < count; ++i)
-            {
-                advanceGlide();
+            return glideSampleBySample(numSamples, [&](int i) {
                 for (int c = 0; c < Channels; ++c)
                     arrayOfChannels[c][i] = processSample(arrayOfChannels[c][i], design, states[c]);
-            }
-            return count;
+            });
         }
+    }
+
+    // The glide of any other design: redesigned before each sample, which
+    // filterSample(i) then filters through it.
+    template <class FilterSample>
+    int glideSampleBySample(int numSamples, FilterSample filterSample)
+    {
+        const int count = std::min(numSamples, remainingSamples);
+        for (int i = 0; i < count; ++i)
+        {
+            advanceGlide();
+            filterSample(i);
+        }
+        return count;
     }
 
     // The glide of a design that designs runs: the parameters of a run of
@@ -204,13 +214,10 @@ private:
         }
         else
         {
-            count = std::min(numSamples, remainingSamples);
-            for (int i = 0; i < count; ++i)
-            {
-                advanceGlide();
+            count = glideSampleBySample(numSamples, [&](int i) {
                 samples[i] = processSample(samples[i], design, states[0]);
                 otherSamples[i] = processSample(otherSamples[i], design, other.states[0]);
-            }
+            });
         }
         other.remainingSamples = remainingSamples;
         other.pointReached = pointReached;
