@@ -11,20 +11,8 @@ namespace {
 // Two samples of a glide, one per lane.
 using Dsp::DoublePair;
 
-template <class Value>
-struct AngleValues
-{
-    Value sine;
-    Value cosine;
-};
-
-template <class Value>
-struct ShelfLevelValues
-{
-    Value a;
-    Value rootT;
-    Value twoRootA;
-};
+using ApproxShelvingDetail::AngleValues;
+using ApproxShelvingDetail::ShelfLevelValues;
 
 // A section's coefficients before the division by a0.
 template <class Value>
@@ -102,16 +90,6 @@ void Store(const RawSection<DoublePair>& raw, int lanes, Dsp::Biquad* sections)
     }
 }
 
-AngleValues<double> FromAngle(const ApproxShelvingDetail::Angle& angle)
-{
-    return {angle.sine, angle.cosine};
-}
-
-ShelfLevelValues<double> FromLevel(const ApproxShelvingDetail::ShelfLevel& level)
-{
-    return {level.a, level.rootT, level.twoRootA};
-}
-
 // The longest run designed in one pass; longer runs go in parts.
 constexpr int kMaxPass = 32;
 
@@ -156,12 +134,6 @@ double AmplitudeOf(double gainDb)
     return std::pow(10.0, gainDb / 40.0);
 }
 
-ShelfLevel ShelfLevelOf(double gainDb, double slope)
-{
-    const ShelfLevelValues<double> level = ShelfLevelFrom(AmplitudeOf(gainDb), SlopeTermOf(slope));
-    return {level.a, level.rootT, level.twoRootA};
-}
-
 BellAngle BellAngleOf(double sampleRate, double centreFrequency, double bandwidthOctaves)
 {
     const double w0 = centreFrequency * 6.283185307179586 / sampleRate;
@@ -177,12 +149,12 @@ using namespace ApproxShelvingDetail;
 
 void DesignLowShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad)
 {
-    Store(LowShelf(FromAngle(AngleOf(sampleRate, frequency)), FromLevel(ShelfLevelOf(gainDb, slope))), biquad);
+    Store(LowShelf(AngleOf(sampleRate, frequency), ShelfLevelFrom(AmplitudeOf(gainDb), SlopeTermOf(slope))), biquad);
 }
 
 void DesignHighShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad)
 {
-    Store(HighShelf(FromAngle(AngleOf(sampleRate, frequency)), FromLevel(ShelfLevelOf(gainDb, slope))), biquad);
+    Store(HighShelf(AngleOf(sampleRate, frequency), ShelfLevelFrom(AmplitudeOf(gainDb), SlopeTermOf(slope))), biquad);
 }
 
 void DesignBandShelf(double sampleRate, double centreFrequency, double gainDb, double bandwidthOctaves, Dsp::Biquad& biquad)
@@ -193,12 +165,12 @@ void DesignBandShelf(double sampleRate, double centreFrequency, double gainDb, d
 
 void ApproxLowShelfDesign::setParams(const Dsp::Params& params)
 {
-    Store(LowShelf(FromAngle(angle(params[0], params[1])), FromLevel(level(params[2], params[3]))), stages[0]);
+    Store(LowShelf(angle(params[0], params[1]), ShelfLevelFrom(amplitude(params[2]), slopeTerm(params[3]))), stages[0]);
 }
 
 void ApproxHighShelfDesign::setParams(const Dsp::Params& params)
 {
-    Store(HighShelf(FromAngle(angle(params[0], params[1])), FromLevel(level(params[2], params[3]))), stages[0]);
+    Store(HighShelf(angle(params[0], params[1]), ShelfLevelFrom(amplitude(params[2]), slopeTerm(params[3]))), stages[0]);
 }
 
 void ApproxBandShelfDesign::setParams(const Dsp::Params& params)

@@ -25,20 +25,24 @@ void DesignBandShelf(double sampleRate, double centreFrequency, double gainDb, d
 // the same results.
 namespace ApproxShelvingDetail {
 
-// ApproxSinCos of w0.
-struct Angle
+// ApproxSinCos of w0, of one sample or (Value a vector) of two.
+template <class Value>
+struct AngleValues
 {
-    double sine;
-    double cosine;
+    Value sine;
+    Value cosine;
 };
+using Angle = AngleValues<double>;
 
 // A = 10^(gain/40) with ApproxSqrt(|t|) and 2 ApproxSqrt(A) for the shelves.
-struct ShelfLevel
+template <class Value>
+struct ShelfLevelValues
 {
-    double a;
-    double rootT;
-    double twoRootA;
+    Value a;
+    Value rootT;
+    Value twoRootA;
 };
+using ShelfLevel = ShelfLevelValues<double>;
 
 // The bell's cosine of w0 and alpha.
 struct BellAngle
@@ -48,7 +52,6 @@ struct BellAngle
 };
 
 Angle AngleOf(double sampleRate, double frequency);
-ShelfLevel ShelfLevelOf(double gainDb, double slope);
 // 1/slope - 1: the slope's share of the shelves' t.
 double SlopeTermOf(double slope);
 BellAngle BellAngleOf(double sampleRate, double centreFrequency, double bandwidthOctaves);
@@ -97,7 +100,6 @@ struct ApproxShelfDesign : Dsp::Cascade<1>
 {
     static constexpr std::array paramIds{Dsp::idSampleRate, Dsp::idFrequency, Dsp::idGain, Dsp::idSlope};
     ApproxShelvingDetail::Remembered<ApproxShelvingDetail::AngleOf> angle;
-    ApproxShelvingDetail::Remembered<ApproxShelvingDetail::ShelfLevelOf> level;
     ApproxShelvingDetail::Remembered<ApproxShelvingDetail::AmplitudeOf> amplitude;
     ApproxShelvingDetail::Remembered<ApproxShelvingDetail::SlopeTermOf> slopeTerm;
 };
