@@ -51,23 +51,15 @@ struct StereoBenchBlock
     // Times, as the iteration, both channels in one pass when `paired`,
     // else each(channel) for one channel after the other.
     template <class Pair, class Each>
-    static double TimeChannels(benchmark::State& state, bool paired, Pair&& pair, Each&& each)
+    static void TimeChannels(benchmark::State& state, bool paired, Pair&& pair, Each&& each)
     {
-        return TimeIteration(state, [&] {
+        TimeIteration(state, [&] {
             if (paired)
                 pair();
             else
                 for (int c = 0; c < 2; ++c)
                     each(c);
         });
-    }
-
-    // Seconds of stereo audio at rate per second of processing, and the time per frame.
-    static void ReportSpeed(benchmark::State& state, double processedSeconds, int rate = kRate)
-    {
-        const double frames = static_cast<double>(state.iterations()) * kFrames;
-        state.counters["realtime_factor"] = frames / rate / processedSeconds;
-        state.counters["ns_per_stereo_frame"] = processedSeconds * 1e9 / frames;
     }
 
     std::vector<double> source[2];

@@ -67,8 +67,8 @@ test('a control value for tag -1 moves the first parameter control without an ed
   assert.equal(await session.value(0), 1);
 });
 
-// Both reels' turn time in milliseconds, from their running animations.
-const reelTurns = () => page.evaluate(() => [...document.querySelectorAll('.spinner')]
+// Both reels' turn time in milliseconds on a page, from their running animations.
+const reelTurns = (onPage) => onPage.evaluate(() => [...document.querySelectorAll('.spinner')]
   .map((reel) => reel.getAnimations()[0].effect.getComputedTiming().duration));
 
 test('the reels turn once per 2.5 s at low speed and 1.5 s at high speed', async (t) => {
@@ -81,7 +81,7 @@ test('the reels turn once per 2.5 s at low speed and 1.5 s at high speed', async
   for (const [what, act, turns, plain] of cases) {
     await t.test(what, async () => {
       await act();
-      assert.deepEqual(await reelTurns(), turns);
+      assert.deepEqual(await reelTurns(page), turns);
       assert.equal(await session.value(9), plain);
     });
   }
@@ -108,8 +108,7 @@ test('the instance\'s meter levels reach the page', async () => {
 
 test('a page opened at high speed starts its reels at 1.5 s per turn once the value arrives', async () => {
   const highSpeed = await EditorSession.open({ settings: ['Tape Speed=HighSpeed'] });
-  const turns = await highSpeed.page.evaluate(() => [...document.querySelectorAll('.spinner')]
-    .map((reel) => reel.getAnimations()[0].effect.getComputedTiming().duration));
+  const turns = await reelTurns(highSpeed.page);
   const shown = await highSpeed.page.inputValue('#cassette-speed');
   assert.deepEqual(highSpeed.problems, []);
   assert.equal(await highSpeed.close(), 0);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "tests/FilterClosedForms.h"
+#include "tests/dsp/common/HissSequence.h"
+#include "tests/dsp/desk/DetuneSeed.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
@@ -43,7 +45,7 @@ inline double TapeModelMagnitude(int type, bool highSpeed, double f, double fs)
 // |H| of the saturator's +3 dB pre-emphasis shelf (4500 Hz, slope 0.7) at fs.
 inline double PreEmphasisMagnitude(double f, double fs)
 {
-    return DspOldTest::AnalogHighShelf(tape_test::WarpedRatio(f, 4500, fs), 0.7, 3.0);
+    return DspOldTest::AnalogHighShelf(FilterClosedForms::Warped(f, 4500, fs), 0.7, 3.0);
 }
 
 // Amplitude of the fundamental of erf(x sin t).
@@ -160,12 +162,6 @@ struct DeskEq
     }
 };
 
-// A desk channel's detune for a value of rand().
-inline double DeskDetune(int randValue)
-{
-    return (randValue % 20 - 9) / 100.0;
-}
-
 // The first-order coefficient of a desk channel's band limits, its ratio
 // formed in single precision as the channel forms it.
 inline double DeskPole(double fc, int fs)
@@ -187,22 +183,7 @@ inline double DeskChannelMagnitude(double detune, double f, int fs)
     return DbToFactor(-1.9) * 1.25458 * highPass * highPass * lowPass;
 }
 
-// The hiss sequence both sections draw from: word a ^= b, out b, b += a.
-class HissSequence
-{
-public:
-    double Next(double level)
-    {
-        a ^= b;
-        const double value = static_cast<double>(static_cast<std::int32_t>(b)) * (level * 0x1p-31);
-        b += a;
-        return value;
-    }
-
-private:
-    std::uint32_t a = 0x67452301u;
-    std::uint32_t b = 0xEFCDAB89u;
-};
+using hiss_test::HissSequence;
 
 // Runs x through a desk channel's post high-pass and low-pass (the path of
 // the desk hiss) and its drive gain, one sample at a time, with the channel's

@@ -66,9 +66,8 @@ TEST(DeskChain, ResponseIsTheChannelTimesTheBandsTheGainControlsSet)
         // The controls as the host sees them after the round trip through
         // their normalised values: "Peak Frequency" lands a hair off the
         // whole number it was set to, and the band takes it truncated.
-        const auto value = [&](int paramIdx) { return t->plugin->GetParam(paramIdx)->Value(); };
-        const DeskEq eq{value(kHighShelfGain), value(kPeakGain), std::trunc(value(kPeakFrequency)),
-                        value(kLowShelfGain)};
+        const DeskEq eq{t->Value(kHighShelfGain), t->Value(kPeakGain), std::trunc(t->Value(kPeakFrequency)),
+                        t->Value(kLowShelfGain)};
         const int frames = static_cast<int>(d.rate * 0.15);
         const Block oversampler = ImpulseResponse(*plain, frames, kImpulse, d.channels);
         const Block response = ImpulseResponse(*t, frames, kImpulse, d.channels);

@@ -13,11 +13,6 @@ using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::Pair;
 
-double Value(TestInstance& t, int paramIdx)
-{
-    return t.plugin->GetParam(paramIdx)->Value();
-}
-
 // One idle tick of each instance, in the order given (the order in which
 // a host's loop calls the timers of instances made one after the other).
 template <typename... Instances> void Tick(Instances&... instances)
@@ -46,26 +41,26 @@ TEST(Link, SwitchingLinkOnInOneInstanceMakesTheOthersFollow)
     a.Edit(kTapeType, 2.0);
     a.Edit(kInputGain, 6.0);
     Tick(a, b);
-    EXPECT_DOUBLE_EQ(Value(b, kTapeType), 0.0); // link off: nothing follows
+    EXPECT_DOUBLE_EQ(b.Value(kTapeType), 0.0); // link off: nothing follows
 
     b.Edit(kLink, 1.0);
     pageA.scripts.clear();
     Tick(a, b); // a switches its link on, then b adopts a's tape type
-    EXPECT_DOUBLE_EQ(Value(a, kLink), 1.0);
+    EXPECT_DOUBLE_EQ(a.Value(kLink), 1.0);
     EXPECT_THAT(a.host.Params(), Contains(Pair(kLink, 1.0)));
     EXPECT_EQ(pageA.scripts.front(), "SPVFD(15, 1.000000)");
-    EXPECT_DOUBLE_EQ(Value(b, kTapeType), 2.0);
+    EXPECT_DOUBLE_EQ(b.Value(kTapeType), 2.0);
     EXPECT_THAT(b.host.Params(), Contains(Pair(kTapeType, 1.0)));
     // Gains are never linked.
-    EXPECT_DOUBLE_EQ(Value(b, kInputGain), 0.0);
+    EXPECT_DOUBLE_EQ(b.Value(kInputGain), 0.0);
 
     // While linked, a change in either reaches the other within a tick.
     b.Edit(kTapeSpeed, 1.0);
     pageA.scripts.clear();
     Tick(a, b);
-    EXPECT_DOUBLE_EQ(Value(a, kTapeSpeed), 1.0);
+    EXPECT_DOUBLE_EQ(a.Value(kTapeSpeed), 1.0);
     EXPECT_EQ(pageA.scripts.front(), "SPVFD(9, 1.000000)");
-    EXPECT_DOUBLE_EQ(Value(a, kInputGain), 6.0);
+    EXPECT_DOUBLE_EQ(a.Value(kInputGain), 6.0);
     a.plugin->DetachPage();
 }
 
@@ -76,27 +71,27 @@ TEST(Link, ANewInstanceStopsTheLinkUntilItIsSwitchedOnAgain)
     a.Edit(kLink, 1.0);
     a.Edit(kTapeHiss, 0.0);
     Tick(a, b);
-    ASSERT_DOUBLE_EQ(Value(b, kLink), 1.0);
-    ASSERT_DOUBLE_EQ(Value(b, kTapeHiss), 0.0);
+    ASSERT_DOUBLE_EQ(b.Value(kLink), 1.0);
+    ASSERT_DOUBLE_EQ(b.Value(kTapeHiss), 0.0);
 
     TestInstance c; // writes its defaults, Link 0 among them
     EXPECT_DOUBLE_EQ(LinkedParamValues[kLink].load(), 0.0);
     a.Edit(kTapeType, 1.0);
     Tick(a, b, c);
-    EXPECT_DOUBLE_EQ(Value(b, kTapeType), 0.0);
-    EXPECT_DOUBLE_EQ(Value(a, kLink), 1.0); // both still show Link on
-    EXPECT_DOUBLE_EQ(Value(b, kLink), 1.0);
-    EXPECT_DOUBLE_EQ(Value(c, kLink), 0.0);
+    EXPECT_DOUBLE_EQ(b.Value(kTapeType), 0.0);
+    EXPECT_DOUBLE_EQ(a.Value(kLink), 1.0); // both still show Link on
+    EXPECT_DOUBLE_EQ(b.Value(kLink), 1.0);
+    EXPECT_DOUBLE_EQ(c.Value(kLink), 0.0);
 
     a.Edit(kLink, 0.0);
     a.Edit(kLink, 1.0);
     Tick(a, b, c);
     for (TestInstance* t : {&a, &b, &c})
     {
-        EXPECT_DOUBLE_EQ(Value(*t, kLink), 1.0);
-        EXPECT_DOUBLE_EQ(Value(*t, kTapeType), 1.0);
+        EXPECT_DOUBLE_EQ(t->Value(kLink), 1.0);
+        EXPECT_DOUBLE_EQ(t->Value(kTapeType), 1.0);
         // Nobody changed Tape Hiss since c came: c's default wins.
-        EXPECT_DOUBLE_EQ(Value(*t, kTapeHiss), 1.0);
+        EXPECT_DOUBLE_EQ(t->Value(kTapeHiss), 1.0);
     }
 }
 
@@ -112,9 +107,9 @@ TEST(Link, AdoptedGainCompensationAndOversamplingRunTheirFollowOnChanges)
     a.Edit(kLink, 1.0);
     a.Edit(kGainCompensation, 1.0);
     Tick(a, b);
-    EXPECT_DOUBLE_EQ(Value(b, kGainCompensation), 1.0);
-    EXPECT_DOUBLE_EQ(Value(b, kOutputGain), -6.0);
-    EXPECT_DOUBLE_EQ(Value(b, kOversampling), 1.0);
+    EXPECT_DOUBLE_EQ(b.Value(kGainCompensation), 1.0);
+    EXPECT_DOUBLE_EQ(b.Value(kOutputGain), -6.0);
+    EXPECT_DOUBLE_EQ(b.Value(kOversampling), 1.0);
     EXPECT_THAT(b.host.Latencies().back(), 5);
 }
 

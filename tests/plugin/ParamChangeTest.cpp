@@ -17,11 +17,6 @@ using ::testing::Pair;
 
 constexpr int kFrames = 256;
 
-double Value(TestInstance& t, int paramIdx)
-{
-    return t.plugin->GetParam(paramIdx)->Value();
-}
-
 TEST(GainCompensation, InputGainMirrorsIntoOutputGainAndTellsHostAndPage)
 {
     TestInstance t(48000.0, kFrames);
@@ -29,7 +24,7 @@ TEST(GainCompensation, InputGainMirrorsIntoOutputGainAndTellsHostAndPage)
     t.plugin->AttachPage(&page);
     t.Edit(kInputGain, 12);
 
-    EXPECT_DOUBLE_EQ(Value(t, kOutputGain), -12.0);
+    EXPECT_DOUBLE_EQ(t.Value(kOutputGain), -12.0);
     // The host hears of the input change it was told of, then of the output
     // change the plug-in made.
     const auto params = t.host.Params();
@@ -58,14 +53,14 @@ TEST(GainCompensation, OnlyInputGainAndTheSwitchMirror)
     TestInstance t;
     t.Edit(kInputGain, 12);
     t.Edit(kOutputGain, -3);
-    EXPECT_EQ(Value(t, kOutputGain), -3.0);
-    EXPECT_EQ(Value(t, kInputGain), 12.0);
+    EXPECT_EQ(t.Value(kOutputGain), -3.0);
+    EXPECT_EQ(t.Value(kInputGain), 12.0);
 
     t.Edit(kGainCompensation, 0);
     t.Edit(kInputGain, -4);
-    EXPECT_EQ(Value(t, kOutputGain), -3.0);
+    EXPECT_EQ(t.Value(kOutputGain), -3.0);
     t.Edit(kGainCompensation, 1);
-    EXPECT_DOUBLE_EQ(Value(t, kOutputGain), 4.0);
+    EXPECT_DOUBLE_EQ(t.Value(kOutputGain), 4.0);
 }
 
 // Output moved after Input: a restore brings back both as stored, and the
@@ -83,9 +78,9 @@ TEST(GainCompensation, RestoreKeepsTheStoredOutputGain)
 
     TestInstance restored;
     ASSERT_EQ(restored.plugin->ReadStateChunk(state, 0), state.Size());
-    EXPECT_EQ(Value(restored, kInputGain), 6.0);
-    EXPECT_EQ(Value(restored, kOutputGain), 2.0);
-    EXPECT_EQ(Value(restored, kGainCompensation), 1.0);
+    EXPECT_EQ(restored.Value(kInputGain), 6.0);
+    EXPECT_EQ(restored.Value(kOutputGain), 2.0);
+    EXPECT_EQ(restored.Value(kGainCompensation), 1.0);
 
     const Block input = TestSignal(kFrames);
     const Block output = restored.Process(input);
@@ -96,7 +91,7 @@ TEST(GainCompensation, RestoreKeepsTheStoredOutputGain)
 
     // Compensation still follows the next change of "Input Gain".
     restored.Edit(kInputGain, 3);
-    EXPECT_NEAR(Value(restored, kOutputGain), -3.0, 1e-12);
+    EXPECT_NEAR(restored.Value(kOutputGain), -3.0, 1e-12);
 }
 
 TEST(GainCompensation, AutomationOnTheAudioThreadReachesThePageFromTheMainThread)
@@ -108,7 +103,7 @@ TEST(GainCompensation, AutomationOnTheAudioThreadReachesThePageFromTheMainThread
     std::thread audio([&] { t.Process(TestSignal(kFrames), -1, automation); });
     audio.join();
 
-    EXPECT_DOUBLE_EQ(Value(t, kOutputGain), -12.0);
+    EXPECT_DOUBLE_EQ(t.Value(kOutputGain), -12.0);
     EXPECT_TRUE(page.scripts.empty());
     // The idle tick also sends the four meters; only the value matters here.
     t.plugin->GetIdleTimer().onTimer();

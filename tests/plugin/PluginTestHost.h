@@ -95,6 +95,12 @@ struct TestInstance
     }
 
     // Sets a parameter as the page does (main thread).
+    // A parameter's plain value as the host reads it.
+    double Value(int paramIdx) const
+    {
+        return plugin->GetParam(paramIdx)->Value();
+    }
+
     void Edit(int paramIdx, double plain)
     {
         plugin->SetParamNormalizedAndNotify(paramIdx, plugin->GetParam(paramIdx)->ToNormalized(plain));

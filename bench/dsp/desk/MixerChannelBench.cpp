@@ -1,10 +1,10 @@
+#include "bench/BlockCounters.h"
 #include "bench/StereoBenchBlock.h"
 
 #include "dsp/desk/MixerChannel.h"
 #include "dsp/desk/MixerChannelMode.h"
 
 #include <benchmark/benchmark.h>
-
 
 namespace
 {
@@ -26,11 +26,10 @@ void DeskChannels512Stereo(benchmark::State& state)
     }
     StereoBenchBlock block(0.3);
 
-    double seconds = 0.0;
     for (auto _ : state)
     {
         block.Refill();
-        seconds += StereoBenchBlock::TimeChannels(
+        StereoBenchBlock::TimeChannels(
             state, paired,
             [&] {
                 MixerChannel::ProcessPair(channels[0], channels[1], block.pointers[0], block.pointers[1],
@@ -39,7 +38,7 @@ void DeskChannels512Stereo(benchmark::State& state)
             [&](int c) { channels[c].Process(block.pointers[c], StereoBenchBlock::kFrames); });
         benchmark::DoNotOptimize(block.work[0].data());
     }
-    StereoBenchBlock::ReportSpeed(state, seconds, kRate);
+    ReportPerFrame(state, StereoBenchBlock::kFrames, kRate);
 }
 }
 

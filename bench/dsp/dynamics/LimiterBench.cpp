@@ -1,3 +1,4 @@
+#include "bench/BlockCounters.h"
 #include "bench/StereoBenchBlock.h"
 
 #include "dsp/dynamics/SimpleLimiter.h"
@@ -43,7 +44,7 @@ void Limiter512Stereo(benchmark::State& state)
     }
     ebur128_destroy(&meter);
 
-    StereoBenchBlock::ReportSpeed(state, limiterSeconds, rate);
+    ReportPerFrame(state, StereoBenchBlock::kFrames, rate);
     state.counters["libebur128_ns_per_stereo_frame"] =
         librarySeconds * 1e9 / (static_cast<double>(state.iterations()) * StereoBenchBlock::kFrames);
     state.counters["ratio_to_libebur128"] = limiterSeconds / librarySeconds;

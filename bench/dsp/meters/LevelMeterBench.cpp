@@ -1,9 +1,9 @@
+#include "bench/BlockCounters.h"
 #include "bench/StereoBenchBlock.h"
 
 #include "dsp/meters/AutoGainVU.h"
 
 #include <benchmark/benchmark.h>
-
 
 namespace
 {
@@ -24,10 +24,9 @@ void LevelMeters512Stereo(benchmark::State& state)
     StereoBenchBlock block;
     block.Refill();
 
-    double seconds = 0.0;
     for (auto _ : state)
     {
-        seconds += StereoBenchBlock::TimeChannels(
+        StereoBenchBlock::TimeChannels(
             state, paired,
             [&] {
                 AutoGainVU::ProcessPair(meters[0], meters[1], block.pointers[0], block.pointers[1],
@@ -36,7 +35,7 @@ void LevelMeters512Stereo(benchmark::State& state)
             [&](int c) { meters[c].Process(&block.pointers[c], StereoBenchBlock::kFrames); });
         benchmark::DoNotOptimize(meters[0].GetLevelDb());
     }
-    StereoBenchBlock::ReportSpeed(state, seconds);
+    ReportPerFrame(state, StereoBenchBlock::kFrames, StereoBenchBlock::kRate);
 }
 }
 

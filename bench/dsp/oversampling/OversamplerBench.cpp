@@ -1,3 +1,4 @@
+#include "bench/BlockCounters.h"
 #include "bench/StereoBenchBlock.h"
 
 #include "dsp/oversampling/PolyphaseOversampler.h"
@@ -22,15 +23,14 @@ void OversamplerRoundTrip512Stereo(benchmark::State& state)
             std::copy(in[c], in[c] + n, out[c]);
     };
 
-    double seconds = 0.0;
     for (auto _ : state)
     {
-        seconds += StereoBenchBlock::TimeIteration(state, [&] {
+        StereoBenchBlock::TimeIteration(state, [&] {
             oversampler.Process(block.pointers, block.pointers, StereoBenchBlock::kFrames, 2, 2, identity);
         });
         benchmark::DoNotOptimize(block.work[0].data());
     }
-    StereoBenchBlock::ReportSpeed(state, seconds);
+    ReportPerFrame(state, StereoBenchBlock::kFrames, StereoBenchBlock::kRate);
 }
 }
 

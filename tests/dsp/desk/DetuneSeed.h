@@ -13,3 +13,9 @@ inline unsigned SeedForRemainder(int remainder)
             return seed;
     }
 }
+
+// A desk channel's detune for a value of rand().
+inline double DeskDetune(int randValue)
+{
+    return (randValue % 20 - 9) / 100.0;
+}

@@ -2,6 +2,7 @@
 #include "dsp/dspold/DspOldBiquadLowShelf.h"
 #include "dsp/desk/MixerChannel.h"
 #include "tests/dsp/SameBits.h"
+#include "tests/dsp/common/HissSequence.h"
 #include "tests/dsp/desk/DetuneSeed.h"
 #include "tests/dsp/tape/TapeTestSupport.h"
 
@@ -9,7 +10,6 @@
 
 #include <cmath>
 #include <complex>
-#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <memory>
@@ -163,8 +163,8 @@ TEST(MixerChannel, ConsecutiveChannelsTakeConsecutiveRandomValues)
 {
     constexpr unsigned kSeed = 1234;
     std::srand(kSeed);
-    const double leftDetune = (std::rand() % 20 - 9) / 100.0;
-    const double rightDetune = (std::rand() % 20 - 9) / 100.0;
+    const double leftDetune = DeskDetune(std::rand());
+    const double rightDetune = DeskDetune(std::rand());
     std::srand(kSeed);
     MixerChannel left;
     MixerChannel right;
@@ -380,13 +380,8 @@ public:
         }
         if (settings.hiss)
         {
-            const double step = static_cast<double>(4.656612873077393e-10f) * kHissLevel;
             for (double& x : block)
-            {
-                wordA ^= wordB;
-                x += static_cast<double>(static_cast<std::int32_t>(wordB)) * step;
-                wordB += wordA;
-            }
+                x += hiss.Next(kHissLevel);
         }
         Run(postHighPass, block);
         Run(lowPass, block);
@@ -448,8 +443,7 @@ private:
     OnePole postHighPass;
     OnePole lowPass;
     DspOld::BiquadLowShelf<1> emphasis[4];
-    std::uint32_t wordA = 0x67452301u;
-    std::uint32_t wordB = 0xEFCDAB89u;
+    hiss_test::HissSequence hiss;
 };
 
 // Every mode, bypassed or not, with and without hiss and at two amounts: the

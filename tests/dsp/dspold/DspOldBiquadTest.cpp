@@ -16,13 +16,11 @@
 namespace {
 
 using DspOldTest::MeasuredResponse;
-using DspOldTest::WarpedRatio;
-using Complex = std::complex<double>;
+using FilterClosedForms::Warped;
 
 // The cookbook's analog prototypes; its digital designs are their prewarped
 // bilinear transforms, so |H(e^jw)| = |H(j tan(w/2) / tan(w0/2))|.
 using DspOldTest::AnalogHighShelf;
-using DspOldTest::ShelfInverseQ;
 
 double AnalogHighPass(double ratio, double q, double)
 {
@@ -36,10 +34,8 @@ double AnalogPeak(double ratio, double q, double gainDb)
 
 double AnalogLowShelf(double ratio, double slope, double gainDb)
 {
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double k = std::sqrt(A) * ShelfInverseQ(A, slope);
-    const Complex s(0.0, ratio);
-    return std::abs(A * (s * s + k * s + A) / (A * s * s + k * s + 1.0));
+    const double a = std::pow(10.0, gainDb / 40.0);
+    return std::abs(FilterClosedForms::RbjLowShelf(ratio, a, FilterClosedForms::ShelfQ(a, slope)));
 }
 
 enum class Design { HighPass, Peak, LowShelf, HighShelf };
@@ -90,7 +86,7 @@ TEST(DspOldBiquad, MagnitudeFollowsCookbookPrototypes)
         for (double f : probes) {
             AnyBiquad filters;
             DspOld::CascadeFilter& filter = filters.Design(c.design, c.normFreq, c.gainDb, c.qOrSlope);
-            const double expected = c.analog(WarpedRatio(f, c.normFreq), c.qOrSlope, c.gainDb);
+            const double expected = c.analog(Warped(f, c.normFreq, 1.0), c.qOrSlope, c.gainDb);
             const double tolerance = 1e-9 * std::max(1.0, expected);
             EXPECT_NEAR(std::abs(filter.Response(2.0 * DspOldTest::kPi * f)), expected, tolerance)
                 << c.name << " at " << f;

@@ -13,7 +13,7 @@ namespace {
 
 using DspOldTest::kPi;
 using DspOldTest::MeasuredResponse;
-using DspOldTest::WarpedRatio;
+using FilterClosedForms::Warped;
 
 // One filter of each shape with room for order 4; Setup picks the order.
 struct AnyButterworth {
@@ -49,7 +49,7 @@ TEST(DspOldButterworth, MagnitudeFollowsPrewarpedFormula)
             AnyButterworth filters;
             DspOld::PoleFilter& filter = filters.Design(c.highPass, c.order, c.cutoff);
             ASSERT_EQ(filter.numStages, (c.order + 1) / 2);
-            const double ratio = WarpedRatio(f, c.cutoff);
+            const double ratio = Warped(f, c.cutoff, 1.0);
             const double expected = FilterClosedForms::ButterworthLowPass(c.highPass ? 1.0 / ratio : ratio, c.order);
             EXPECT_NEAR(std::abs(filter.Response(2.0 * kPi * f)), expected, 1e-9)
                 << kind << " order " << c.order << " at " << f;

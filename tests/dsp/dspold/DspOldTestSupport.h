@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp/dspold/DspOldCascadeFilter.h"
+#include "tests/FilterClosedForms.h"
 #include "tests/TestSignals.h"
 #include "tests/dsp/SameBits.h"
 
@@ -22,26 +23,11 @@ inline std::complex<double> MeasuredResponse(DspOld::CascadeFilter& filter, doub
     return test_signals::Transform(response, normFreq);
 }
 
-// The analog frequency at which a bilinear design prewarped to `normCenter`
-// shows its response at `normFreq`.
-inline double WarpedRatio(double normFreq, double normCenter)
-{
-    return std::tan(kPi * normFreq) / std::tan(kPi * normCenter);
-}
-
-// 1/Q of the cookbook shelves for factor A and shelf slope S.
-inline double ShelfInverseQ(double A, double slope)
-{
-    return std::sqrt((A + 1.0 / A) * (1.0 / slope - 1.0) + 2.0);
-}
-
 // Magnitude of the cookbook's analog high shelf at `ratio` times its centre.
 inline double AnalogHighShelf(double ratio, double slope, double gainDb)
 {
-    const double A = std::pow(10.0, gainDb / 40.0);
-    const double k = std::sqrt(A) * ShelfInverseQ(A, slope);
-    const std::complex<double> s(0.0, ratio);
-    return std::abs(A * (A * s * s + k * s + 1.0) / (s * s + k * s + A));
+    const double a = std::pow(10.0, gainDb / 40.0);
+    return std::abs(FilterClosedForms::RbjHighShelf(ratio, a, FilterClosedForms::ShelfQ(a, slope)));
 }
 
 // One stage of a one-channel filter as the plain Direct Form II recursion,

@@ -8,6 +8,7 @@
 
 #include "dsp/dynamics/Saturator.h"
 #include "tests/ChannelBlock.h"
+#include "tests/FilterClosedForms.h"
 #include "tests/TestSignals.h"
 #include "tests/dsp/SameBits.h"
 #include "tests/dsp/dspold/DspOldTestSupport.h"
@@ -86,9 +87,9 @@ TEST(Saturator, EmphasisShelvesFollowHighShelf)
         };
         const Point points[] = {
             {0.0, 1.0},
-            {1000.0 / rate, DspOldTest::AnalogHighShelf(DspOldTest::WarpedRatio(1000.0 / rate, centre), 0.7, 3.0)},
+            {1000.0 / rate, DspOldTest::AnalogHighShelf(FilterClosedForms::Warped(1000.0 / rate, centre, 1.0), 0.7, 3.0)},
             {centre, std::pow(10.0, 1.5 / 20.0)},
-            {12000.0 / rate, DspOldTest::AnalogHighShelf(DspOldTest::WarpedRatio(12000.0 / rate, centre), 0.7, 3.0)},
+            {12000.0 / rate, DspOldTest::AnalogHighShelf(FilterClosedForms::Warped(12000.0 / rate, centre, 1.0), 0.7, 3.0)},
             {0.5, std::pow(10.0, 3.0 / 20.0)},
         };
         for (const Point& p : points) {

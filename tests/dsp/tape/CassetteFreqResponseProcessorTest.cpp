@@ -1,12 +1,12 @@
 #include "dsp/tape/CassetteFreqResponseProcessor.h"
 #include "tests/TestSignals.h"
+#include "tests/dsp/common/HissSequence.h"
 #include "tests/dsp/SameBits.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
-#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -14,18 +14,13 @@ using test_signals::Noise;
 
 namespace
 {
-// The hiss sequence as the step rule gives it: a ^= b; out b; b += a.
+// The first `count` values of the hiss sequence at `level`.
 std::vector<double> ReferenceHiss(size_t count, double level)
 {
-    std::uint32_t a = 0x67452301u;
-    std::uint32_t b = 0xEFCDAB89u;
+    hiss_test::HissSequence sequence;
     std::vector<double> values;
     for (size_t k = 0; k < count; ++k)
-    {
-        a ^= b;
-        values.push_back(static_cast<double>(static_cast<std::int32_t>(b)) * level * std::ldexp(1.0, -31));
-        b += a;
-    }
+        values.push_back(sequence.Next(level));
     return values;
 }
 

@@ -6,7 +6,6 @@
 
 #include "tests/FilterClosedForms.h"
 #include "tests/TestSignals.h"
-#include "tests/dsp/dspold/DspOldTestSupport.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,41 +14,6 @@
 
 namespace tape_test
 {
-// Frequency ratio after prewarping: tan(pi f / fs) / tan(pi f0 / fs).
-inline double WarpedRatio(double f, double f0, double fs)
-{
-    return DspOldTest::WarpedRatio(f / fs, f0 / fs);
-}
-
-// Cookbook high-pass s^2 / (s^2 + s/Q + 1).
-inline double RbjHighPassMagnitude(double f, double f0, double q, double fs)
-{
-    const double o = WarpedRatio(f, f0, fs);
-    const double real = 1.0 - o * o;
-    return o * o / std::sqrt(real * real + (o / q) * (o / q));
-}
-
-// Cookbook peak (s^2 + s A/Q + 1) / (s^2 + s/(A Q) + 1), A = 10^(dB/40).
-inline double RbjPeakMagnitude(double f, double f0, double gainDb, double q, double fs)
-{
-    const double a = std::pow(10.0, gainDb / 40.0);
-    const double o = WarpedRatio(f, f0, fs);
-    const double real = (1.0 - o * o) * (1.0 - o * o);
-    const double numerator = real + (o * a / q) * (o * a / q);
-    const double denominator = real + (o / (a * q)) * (o / (a * q));
-    return std::sqrt(numerator / denominator);
-}
-
-inline double ButterworthLowPassMagnitude(double f, double fc, int order, double fs)
-{
-    return FilterClosedForms::ButterworthLowPass(WarpedRatio(f, fc, fs), order);
-}
-
-inline double ButterworthHighPassMagnitude(double f, double fc, int order, double fs)
-{
-    return 1.0 / std::sqrt(1.0 + std::pow(1.0 / WarpedRatio(f, fc, fs), 2 * order));
-}
-
 using test_signals::MagnitudeAt;
 
 enum class StageKind
@@ -73,17 +37,18 @@ constexpr double kHighestNormalisedFrequency = 0.499;
 
 inline double StageMagnitude(const StageCase& stage, double f, double fs)
 {
-    const double f0 = std::min(stage.hz, kHighestNormalisedFrequency * fs);
+    using namespace FilterClosedForms;
+    const double w = Warped(f, std::min(stage.hz, kHighestNormalisedFrequency * fs), fs);
     switch (stage.kind)
     {
     case StageKind::RbjHighPass:
-        return RbjHighPassMagnitude(f, f0, stage.qOrOrder, fs);
+        return std::abs(RbjHighPass(w, stage.qOrOrder));
     case StageKind::Peak:
-        return RbjPeakMagnitude(f, f0, stage.gainDb, stage.qOrOrder, fs);
+        return std::abs(RbjBell(w, std::pow(10.0, stage.gainDb / 40.0), stage.qOrOrder));
     case StageKind::ButterLowPass:
-        return ButterworthLowPassMagnitude(f, f0, static_cast<int>(stage.qOrOrder), fs);
+        return ButterworthLowPass(w, static_cast<int>(stage.qOrOrder));
     case StageKind::ButterHighPass:
-        return ButterworthHighPassMagnitude(f, f0, static_cast<int>(stage.qOrOrder), fs);
+        return ButterworthHighPass(w, static_cast<int>(stage.qOrOrder));
     }
     return 0.0;
 }
