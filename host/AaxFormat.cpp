@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/BridgeFactory.h"
@@ -117,16 +119,27 @@ private:
     std::vector<std::unique_ptr<HostEffect>> made;
 };
 
-// What an AAX instance may ask of the host; the rate is the set-up's.
+// What an AAX instance may ask of the host; the rate is the set-up's. The
+// instance sets its latency on the main thread, and the change is passed on
+// there.
 class HostController final : public aax::AAX_IController
 {
 public:
+    explicit HostController(std::function<void()> onLatencyChange) : onLatencyChange(std::move(onLatencyChange)) {}
+
     double GetSampleRate() const override { return sampleRate; }
-    void SetSignalLatency(int32_t samples) override { latency = samples; }
+    void SetSignalLatency(int32_t samples) override
+    {
+        latency = samples;
+        onLatencyChange();
+    }
     void PostSetValueRequest(int32_t, double) override {}
 
     double sampleRate = 48000.0;
     int32_t latency = 0;
+
+private:
+    std::function<void()> onLatencyChange;
 };
 
 constexpr int kTextLength = 128;
@@ -134,12 +147,11 @@ constexpr int kTextLength = 128;
 class AaxEffect final : public BridgedEffect
 {
 public:
-    AaxEffect(aax::AAX_IEffectParameters* parameters, const std::vector<int>& channelCounts)
-        : BridgedEffect(channelCounts, std::max(1, *std::max_element(channelCounts.begin(), channelCounts.end()))),
-          parameters(parameters)
+    AaxEffect(aax::AAX_IEffectParameters* parameters, const std::vector<int>& channelCounts, int maxChannels)
+        : BridgedEffect(channelCounts, maxChannels), parameters(parameters),
+          controller([this] { PassOnLatencyChange(); })
     {
-        const std::vector<int>::size_type channels = static_cast<size_t>(
-            std::max(1, *std::max_element(channelCounts.begin(), channelCounts.end())));
+        const auto channels = static_cast<size_t>(maxChannels);
         floatInputs.resize(channels);
         floatOutputs.resize(channels);
         inputPointers.resize(channels);
@@ -278,7 +290,8 @@ private:
         aax::AAX_IEffectParameters* parameters = effect.createParameters();
         if (parameters == nullptr)
             return nullptr;
-        return static_cast<vst3::IAudioProcessor*>(new AaxEffect(parameters, effect.channelCounts));
+        const int maxChannels = std::max(1, *std::max_element(effect.channelCounts.begin(), effect.channelCounts.end()));
+        return static_cast<vst3::IAudioProcessor*>(new AaxEffect(parameters, effect.channelCounts, maxChannels));
     }
 
     HostCollection collection;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <thread>
@@ -19,6 +20,7 @@
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
 #include "host/RealTimePlayer.h"
+#include "host/StateFraming.h"
 
 namespace {
 
@@ -129,10 +131,10 @@ std::chrono::milliseconds WaitForTimers(const RunLoop& loop)
 std::string StateDocument(const HostedPlugin& plugin)
 {
     const std::vector<vst3::uint8> state = plugin.SaveState();
-    if (state.size() < 4)
+    const std::optional<uint32_t> length = StateWordAt(state, 0);
+    if (!length)
         return {};
-    const uint32_t length = state[0] | state[1] << 8 | state[2] << 16 | static_cast<uint32_t>(state[3]) << 24;
-    return std::string(reinterpret_cast<const char*>(state.data()) + 4, std::min<size_t>(length, state.size() - 4));
+    return std::string(reinterpret_cast<const char*>(state.data()) + 4, std::min<size_t>(*length, state.size() - 4));
 }
 
 // The plain values in index order, exactly as the plug-in holds them: from
@@ -141,11 +143,8 @@ std::string PlainValuesJson(const HostedPlugin& plugin)
 {
     const nlohmann::json document = nlohmann::json::parse(StateDocument(plugin), nullptr, false);
     nlohmann::json values = nlohmann::json::array();
-    if (document.is_object() && document.contains("params") && document["params"].is_array())
-    {
-        for (const auto& param : document["params"])
-            values.push_back(param.value("value", 0.0));
-    }
+    for (const auto& param : StateParameters(document))
+        values.push_back(param.value("value", 0.0));
     return values.dump();
 }
 

@@ -66,10 +66,7 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
         }
     }
     if (frames == 0)
-    {
-        PassOnLatencyChange();
         return vst3::kResultOk;
-    }
     const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
     vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
     for (int c = 0; c < static_cast<int>(inputs.size()); ++c)
@@ -88,7 +85,6 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
         if (out->channelBuffers64[c] != nullptr)
             std::copy_n(outputs[static_cast<size_t>(c)].data(), frames, out->channelBuffers64[c]);
     }
-    PassOnLatencyChange();
     return vst3::kResultOk;
 }
 

@@ -45,12 +45,11 @@ protected:
     // Every byte left in the host's stream.
     static std::vector<vst3::uint8> ReadAll(vst3::IBStream* stream);
 
-private:
-    // A VST2 or AAX plug-in announces a new latency in its own record, on the
-    // thread that makes the change; the host's handler hears of it after the
-    // call that made it, as from a VST3 plug-in.
+    // A VST2 or AAX plug-in announces a new latency on the main thread, from
+    // its timers; the host's handler hears of it then, as from a VST3 plug-in.
     void PassOnLatencyChange();
 
+private:
     vst3::uint32 knownLatency = 0;
     std::vector<int> acceptedChannels;
     int channels;

@@ -106,14 +106,9 @@ bool Available(const Container& container)
     return Writes(container.format | encoding, 48000, 2);
 }
 
-std::string Extension(const std::string& path)
-{
-    return LowerCase(std::filesystem::path(path).extension().string());
-}
-
 const Container* ContainerFor(const std::string& path)
 {
-    const std::string extension = Extension(path);
+    const std::string extension = LowerCaseExtension(path);
     for (const Container& container : kContainers)
     {
         if (extension == container.extension && Available(container))
@@ -153,7 +148,7 @@ void CheckOutputFormat(const std::string& path, std::optional<SampleFormat> requ
     const Container* container = ContainerFor(path);
     if (container == nullptr)
     {
-        const std::string extension = Extension(path);
+        const std::string extension = LowerCaseExtension(path);
         throw UsageError((extension.empty() ? "'" + path + "' has no extension"
                                             : "no format for '" + extension + "' files is written here") +
                          "; the output's extension picks its format: " + WritableExtensions());

@@ -18,11 +18,6 @@ constexpr std::uintmax_t kMaxStateBytes = 1 << 20;
 constexpr size_t kWordBytes = 4;
 const char* const kBypassKey = "bypass";
 
-uint32_t WordAt(const std::vector<uint8_t>& bytes, size_t at)
-{
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
-}
-
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word)
 {
     for (size_t byte = 0; byte < kWordBytes; ++byte)
@@ -32,12 +27,12 @@ void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word)
 // Length, document and bypass word, and nothing else.
 bool IsFramed(const std::vector<uint8_t>& bytes)
 {
-    return bytes.size() >= 2 * kWordBytes && WordAt(bytes, 0) == bytes.size() - 2 * kWordBytes;
+    return bytes.size() >= 2 * kWordBytes && StateWordAt(bytes, 0) == bytes.size() - 2 * kWordBytes;
 }
 
 bool IsJsonFileName(const std::string& path)
 {
-    return LowerCase(std::filesystem::path(path).extension().string()) == ".json";
+    return LowerCaseExtension(path) == ".json";
 }
 
 // The bytes hold a bare document: they begin, after JSON white space, with '{'.
@@ -119,7 +114,7 @@ std::string DocumentFromFramed(const std::vector<uint8_t>& state)
     if (!IsFramed(state))
         throw HostError("the plug-in's state is not framed as a VST3 state");
     nlohmann::json document = nlohmann::json::parse(state.begin() + kWordBytes, state.end() - kWordBytes);
-    document[kBypassKey] = WordAt(state, state.size() - kWordBytes) != 0;
+    document[kBypassKey] = StateWordAt(state, state.size() - kWordBytes) != 0u;
     return Layout(document);
 }
 
@@ -152,9 +147,7 @@ std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& saved)
         return names;
     const auto document =
         nlohmann::json::parse(state.begin() + kWordBytes, state.end() - kWordBytes, nullptr, false);
-    if (!document.is_object() || !document.contains("params") || !document["params"].is_array())
-        return names;
-    for (const auto& element : document["params"])
+    for (const auto& element : StateParameters(document))
     {
         if (element.is_object() && element.contains("name") && element["name"].is_string())
             names.push_back(element["name"].get<std::string>());

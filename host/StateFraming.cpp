@@ -1,7 +1,5 @@
 #include "host/StateFraming.h"
 
-#include <optional>
-
 namespace {
 
 // The header the framework's VST2 layer writes in front of its chunks.
@@ -9,18 +7,10 @@ constexpr uint32_t kVst2ChunkMagic = 0x70666674;
 constexpr size_t kVst2HeaderSize = 8;
 constexpr size_t kBypassWordSize = 4;
 
-std::optional<uint32_t> WordAt(const std::vector<uint8_t>& bytes, size_t position)
-{
-    if (position > bytes.size() || bytes.size() - position < 4)
-        return std::nullopt;
-    return bytes[position] | bytes[position + 1] << 8 | bytes[position + 2] << 16 |
-           static_cast<uint32_t>(bytes[position + 3]) << 24;
-}
-
 // The length of a [length][document] at position when it lies within bytes.
 std::optional<size_t> StateSizeAt(const std::vector<uint8_t>& bytes, size_t position)
 {
-    const std::optional<uint32_t> length = WordAt(bytes, position);
+    const std::optional<uint32_t> length = StateWordAt(bytes, position);
     if (!length || *length > bytes.size() - position - 4)
         return std::nullopt;
     return 4 + static_cast<size_t>(*length);
@@ -33,7 +23,7 @@ std::optional<std::vector<uint8_t>> Vst2State(const std::vector<uint8_t>& bytes)
     if (program && kVst2HeaderSize + *program == bytes.size())
         return std::vector<uint8_t>(bytes.begin() + kVst2HeaderSize, bytes.end());
     size_t position = kVst2HeaderSize;
-    while (const std::optional<uint32_t> nameLength = WordAt(bytes, position))
+    while (const std::optional<uint32_t> nameLength = StateWordAt(bytes, position))
     {
         position += 4;
         if (*nameLength >= bytes.size() - position)
@@ -53,10 +43,25 @@ std::optional<std::vector<uint8_t>> Vst2State(const std::vector<uint8_t>& bytes)
 
 } // namespace
 
+std::optional<uint32_t> StateWordAt(const std::vector<uint8_t>& bytes, size_t position)
+{
+    if (position > bytes.size() || bytes.size() - position < 4)
+        return std::nullopt;
+    return bytes[position] | bytes[position + 1] << 8 | bytes[position + 2] << 16 |
+           static_cast<uint32_t>(bytes[position + 3]) << 24;
+}
+
+nlohmann::json StateParameters(const nlohmann::json& document)
+{
+    if (document.is_object() && document.contains("params") && document["params"].is_array())
+        return document["params"];
+    return nlohmann::json::array();
+}
+
 std::vector<uint8_t> AsVst3State(const std::vector<uint8_t>& bytes)
 {
     std::optional<std::vector<uint8_t>> state;
-    if (WordAt(bytes, 0) == kVst2ChunkMagic)
+    if (StateWordAt(bytes, 0) == kVst2ChunkMagic)
         state = Vst2State(bytes);
     else if (StateSizeAt(bytes, 0) == bytes.size())
         state = bytes;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
 #include <vector>
 
 // A saved state in any of the three forms' framings, put in the VST3 one: the
@@ -9,3 +12,11 @@
 // stores the bare [length][document]. Bytes in none of these come back as
 // they are, for the plug-in to refuse.
 std::vector<uint8_t> AsVst3State(const std::vector<uint8_t>& bytes);
+
+// The little-endian 32-bit word at position, as the framings store lengths and
+// the bypass; none when it runs past the bytes.
+std::optional<uint32_t> StateWordAt(const std::vector<uint8_t>& bytes, size_t position);
+
+// The "params" array of a state document, which lists every parameter in
+// index order; empty when the document has none.
+nlohmann::json StateParameters(const nlohmann::json& document);

@@ -1,6 +1,7 @@
 #include "host/TextCase.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 char Lower(char c)
@@ -20,4 +21,9 @@ std::string LowerCaseFirst(std::string text)
     if (!text.empty())
         text[0] = Lower(text[0]);
     return text;
+}
+
+std::string LowerCaseExtension(const std::string& path)
+{
+    return LowerCase(std::filesystem::path(path).extension().string());
 }

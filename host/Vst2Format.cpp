@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -16,17 +18,22 @@ namespace {
 
 constexpr char kHostProductName[] = "vellumbra-host";
 
-// The host's answers to what a VST2 plug-in asks; changes it announces are
-// read from its record when the host needs them.
-vst2::VstIntPtr HostCallback(vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr, void* ptr,
-                             float)
+void PassOnIOChange(vst2::AEffect* effect);
+
+// The host's answers to what a VST2 plug-in asks; a new latency it announces
+// is read from its record and passed on to the host's handler.
+vst2::VstIntPtr HostCallback(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr,
+                             void* ptr, float)
 {
     if (opcode == vst2::audioMasterGetProductString && ptr != nullptr)
     {
         std::strncpy(static_cast<char*>(ptr), kHostProductName, vst2::kVstMaxProductStrLen - 1);
         return 1;
     }
-    return opcode == vst2::audioMasterIOChanged ? 1 : 0;
+    if (opcode != vst2::audioMasterIOChanged)
+        return 0;
+    PassOnIOChange(effect);
+    return 1;
 }
 
 vst2::VstIntPtr Dispatch(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index = 0,
@@ -54,7 +61,18 @@ public:
     {
         for (int i = 0; i < effect->numParams; ++i)
             defaults.push_back(effect->getParameter(effect, i));
+        const std::lock_guard lock(instancesMutex);
+        instances[effect] = this;
     }
+
+    // The instance whose record this is, or none while it is being opened.
+    static Vst2Effect* Of(vst2::AEffect* effect)
+    {
+        const std::lock_guard lock(instancesMutex);
+        const auto found = instances.find(effect);
+        return found != instances.end() ? found->second : nullptr;
+    }
+    using BridgedEffect::PassOnLatencyChange;
 
     vst3::tresult setActive(vst3::TBool state) override
     {
@@ -122,7 +140,14 @@ public:
     }
 
 protected:
-    ~Vst2Effect() override { Dispatch(effect, vst2::effClose); }
+    ~Vst2Effect() override
+    {
+        {
+            const std::lock_guard lock(instancesMutex);
+            instances.erase(effect);
+        }
+        Dispatch(effect, vst2::effClose);
+    }
 
     bool SetUp(double sampleRate, int maxBlockSize) override
     {
@@ -141,9 +166,21 @@ protected:
     }
 
 private:
+    // The host callback knows an instance only by its record. Locked, as a
+    // host may make instances on more than one thread; never on the audio
+    // thread, where no change is announced.
+    static inline std::mutex instancesMutex;
+    static inline std::map<vst2::AEffect*, Vst2Effect*> instances;
+
     vst2::AEffect* effect;
     std::vector<double> defaults;
 };
+
+void PassOnIOChange(vst2::AEffect* effect)
+{
+    if (Vst2Effect* instance = Vst2Effect::Of(effect))
+        instance->PassOnLatencyChange();
+}
 
 // The module's entry, and the record of the first instance: made to read the
 // identity, and handed out as the first instance, so no instance is made

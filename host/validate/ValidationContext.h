@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <random>
 #include <string>
 
@@ -13,7 +12,7 @@
 // loop that the validator's main thread serves while checks process on an
 // audio thread, a seeded generator (every run draws the same values, so a
 // failure can be replayed), and the heap-call tally of every block that any
-// check processed.
+// check processed, kept on the main thread once the blocks are done.
 struct ValidationContext
 {
     ValidationContext(vst3::IPluginFactory& moduleFactory, ValidationReport& validationReport)
@@ -26,13 +25,12 @@ struct ValidationContext
     RunLoop loop;
     std::mt19937 random{20261212};
 
-    // Adds an instance's blocks and heap calls to the tally; any thread.
+    // Adds an instance's blocks and heap calls to the tally.
     void Tally(const PluginUnderTest& instance);
-    long HeapCalls();
-    long Blocks();
+    long HeapCalls() const { return heapCalls; }
+    long Blocks() const { return blocks; }
 
 private:
-    std::mutex tallyMutex;
     long heapCalls = 0;
     long blocks = 0;
 };

@@ -1,6 +1,7 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,33 @@ TEST(HostedPlugin, TimersLiveWithTheInstanceAndLatencyFromTheAudioThreadArrivesT
         EXPECT_EQ(plugin.Latency(), 0u);
     }
     EXPECT_EQ(loop.TimeUntilNextDue(), std::nullopt);
+}
+
+// A state loaded on the main thread that changes the latency: every form
+// tells the host there and then, through its own announcement.
+TEST(HostedPlugin, EachFormPassesOnALatencyChangedOnTheMainThread)
+{
+    for (const char* path : {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH})
+    {
+        SCOPED_TRACE(path);
+        PluginModule module(path);
+        RunLoop loop;
+        std::vector<vst3::uint8> withoutOversampling;
+        {
+            HostedPlugin plugin(module.Factory(), &loop);
+            plugin.StartProcessing(48000.0, 2, 256);
+            // "None", the first choice: other forms show no value texts but
+            // the current one.
+            plugin.SetParameter(ParameterLookup(plugin).Find("Oversampling").id, 0.0);
+            std::thread([&] { plugin.DeliverPendingChanges(); }).join();
+            withoutOversampling = plugin.SaveState();
+        }
+        HostedPlugin plugin(module.Factory(), &loop);
+        plugin.StartProcessing(48000.0, 2, 256);
+        ASSERT_NE(plugin.Latency(), 0u); // "Auto" oversamples at 48 kHz
+        plugin.LoadState(withoutOversampling);
+        EXPECT_EQ(plugin.Latency(), 0u);
+    }
 }
 
 } // namespace
