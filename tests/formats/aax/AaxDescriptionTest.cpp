@@ -184,10 +184,16 @@ class TestController final : public aax::AAX_IController
 {
 public:
     double GetSampleRate() const override { return sampleRate; }
+    aax::AAX_IEffectParameters* GetEffectParameters() override { return parameters; }
     void SetSignalLatency(int32_t samples) override { latencies.push_back(samples); }
     void PostSetValueRequest(int32_t index, double) override { posted.push_back(index); }
+    void PostTouchRequest(int32_t index) override { touched.push_back(index); }
+    void PostReleaseRequest(int32_t index) override { released.push_back(index); }
 
     double sampleRate = 48000.0;
+    aax::AAX_IEffectParameters* parameters = nullptr;
+    std::vector<int32_t> touched;
+    std::vector<int32_t> released;
     std::vector<int32_t> latencies;
     std::vector<int32_t> posted;
 };
@@ -201,6 +207,7 @@ protected:
         auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
         std::srand(1);
         instance.reset(create());
+        controller.parameters = instance.get();
         instance->Initialize(&controller);
     }
     ~AaxInstanceTest() override
