@@ -66,7 +66,6 @@ IPlugVST2::IPlugVST2(std::unique_ptr<Plugin> ownedPlugin)
 
 IPlugVST2::~IPlugVST2()
 {
-    core.CloseEditor();
     effect.object = nullptr;
 }
 

@@ -31,6 +31,8 @@ WrapperCore::WrapperCore(std::unique_ptr<Plugin> ownedPlugin, IHostNotifier& for
 
 WrapperCore::~WrapperCore()
 {
+    // The size requester belongs to the format's editor, which goes first.
+    CloseEditor();
     RunTimersOn(nullptr);
     plugin->SetHostNotifier(nullptr);
 }
