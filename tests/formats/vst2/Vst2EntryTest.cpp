@@ -377,6 +377,16 @@ TEST_F(Vst2EntryTest, ChunkReadingRules)
     }
 }
 
+TEST_F(Vst2EntryTest, ABankWithAnEmptySlotLeavesItEmpty)
+{
+    AEffect* effect = CreateRunning();
+    const auto bank = ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("None").Byte(0).bytes;
+    ASSERT_EQ(Dispatch(effect, vst2::effSetChunk, 0, static_cast<VstIntPtr>(bank.size()),
+                       const_cast<uint8_t*>(bank.data())),
+              1);
+    EXPECT_EQ(Chunk(effect, true), bank);
+}
+
 TEST_F(Vst2EntryTest, ALoadedBankBecomesThePreset)
 {
     AEffect* effect = CreateRunning();
