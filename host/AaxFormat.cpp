@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/BridgeFactory.h"
+#include "host/BridgedEditorView.h"
 #include "host/BridgedEffect.h"
 #include "host/HostError.h"
 #include "host/ModuleFormat.h"
@@ -71,6 +72,8 @@ public:
     {
         if (procID == aax::kAAX_ProcPtrID_Create_EffectParameters)
             createParameters = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(procPtr);
+        else if (procID == aax::kAAX_ProcPtrID_Create_EffectGUI)
+            createGUI = reinterpret_cast<aax::AAX_CreateEffectGUIProc>(procPtr);
         return aax::AAX_SUCCESS;
     }
 
@@ -78,6 +81,7 @@ public:
     uint32_t category = 0;
     std::vector<int> channelCounts;
     aax::AAX_CreateEffectParametersProc createParameters = nullptr;
+    aax::AAX_CreateEffectGUIProc createGUI = nullptr;
 
 private:
     std::vector<std::unique_ptr<HostComponent>> made;
@@ -120,26 +124,96 @@ private:
 };
 
 // What an AAX instance may ask of the host; the rate is the set-up's. The
-// instance sets its latency on the main thread, and the change is passed on
-// there.
+// instance sets its latency and its own parameter changes on the main
+// thread, and they are passed on there to the host's handler.
 class HostController final : public aax::AAX_IController
 {
 public:
-    explicit HostController(std::function<void()> onLatencyChange) : onLatencyChange(std::move(onLatencyChange)) {}
+    HostController(aax::AAX_IEffectParameters& parameters, BridgedEffect& effect, std::function<void()> onLatencyChange)
+        : parameters(parameters), effect(effect), onLatencyChange(std::move(onLatencyChange))
+    {
+    }
 
     double GetSampleRate() const override { return sampleRate; }
+    aax::AAX_IEffectParameters* GetEffectParameters() override { return &parameters; }
     void SetSignalLatency(int32_t samples) override
     {
         latency = samples;
         onLatencyChange();
     }
-    void PostSetValueRequest(int32_t, double) override {}
+    void PostSetValueRequest(int32_t index, double normalized) override
+    {
+        if (vst3::IComponentHandler* handler = effect.HostHandler())
+            handler->performEdit(static_cast<vst3::ParamID>(index), normalized);
+    }
+    void PostTouchRequest(int32_t index) override
+    {
+        if (vst3::IComponentHandler* handler = effect.HostHandler())
+            handler->beginEdit(static_cast<vst3::ParamID>(index));
+    }
+    void PostReleaseRequest(int32_t index) override
+    {
+        if (vst3::IComponentHandler* handler = effect.HostHandler())
+            handler->endEdit(static_cast<vst3::ParamID>(index));
+    }
 
     double sampleRate = 48000.0;
     int32_t latency = 0;
 
 private:
+    aax::AAX_IEffectParameters& parameters;
+    BridgedEffect& effect;
     std::function<void()> onLatencyChange;
+};
+
+// The GUI of an AAX instance as a view: made and connected to the instance
+// with the view, shown in the host's window while attached.
+class AaxEditorView final : public BridgedEditorView, private aax::AAX_IViewContainer
+{
+public:
+    AaxEditorView(BridgedEffect& owner, aax::AAX_IEffectGUI* gui, aax::AAX_IEffectGUI*& ownersGui,
+                  aax::AAX_IController& controller)
+        : BridgedEditorView(*static_cast<vst3::IAudioProcessor*>(&owner)), gui(gui), ownersGui(ownersGui)
+    {
+        if (gui->Initialize(&controller) == aax::AAX_SUCCESS)
+            ownersGui = gui;
+    }
+    ~AaxEditorView() override
+    {
+        CloseIfOpen();
+        ownersGui = nullptr;
+        gui->Uninitialize();
+        delete gui;
+    }
+
+private:
+    bool OpenIn(webview::WebViewFactory& window) override
+    {
+        parent = &window;
+        return ownersGui == gui && gui->SetViewContainer(this) == aax::AAX_SUCCESS;
+    }
+    void Close() override { gui->SetViewContainer(nullptr); }
+    bool CurrentSize(int& width, int& height) override
+    {
+        int32_t w = 0;
+        int32_t h = 0;
+        if (gui->GetViewSize(&w, &h) != aax::AAX_SUCCESS)
+            return false;
+        width = w;
+        height = h;
+        return true;
+    }
+
+    void* GetPtr() override { return parent; }
+    aax::AAX_Result SetViewSize(int32_t width, int32_t height) override
+    {
+        RequestSize(width, height);
+        return aax::AAX_SUCCESS;
+    }
+
+    aax::AAX_IEffectGUI* gui;
+    aax::AAX_IEffectGUI*& ownersGui;
+    webview::WebViewFactory* parent = nullptr;
 };
 
 constexpr int kTextLength = 128;
@@ -147,9 +221,10 @@ constexpr int kTextLength = 128;
 class AaxEffect final : public BridgedEffect
 {
 public:
-    AaxEffect(aax::AAX_IEffectParameters* parameters, const std::vector<int>& channelCounts, int maxChannels)
-        : BridgedEffect(channelCounts, maxChannels), parameters(parameters),
-          controller([this] { PassOnLatencyChange(); })
+    AaxEffect(aax::AAX_IEffectParameters* parameters, aax::AAX_CreateEffectGUIProc createGUI,
+              const std::vector<int>& channelCounts, int maxChannels)
+        : BridgedEffect(channelCounts, maxChannels), parameters(parameters), createGUI(createGUI),
+          controller(*parameters, *this, [this] { PassOnLatencyChange(); })
     {
         const auto channels = static_cast<size_t>(maxChannels);
         floatInputs.resize(channels);
@@ -229,6 +304,21 @@ protected:
         delete parameters;
     }
 
+    // The host wakes the effect, and its GUI while there is one.
+    void IdleCalls() override
+    {
+        parameters->TimerWakeup();
+        if (gui != nullptr)
+            gui->TimerWakeup();
+    }
+    vst3::IPlugView* MakeEditorView() override
+    {
+        aax::AAX_IEffectGUI* made = createGUI != nullptr ? createGUI() : nullptr;
+        if (made == nullptr)
+            return nullptr;
+        return new AaxEditorView(*this, made, gui, controller);
+    }
+
     bool SetUp(double sampleRate, int maxBlockSize) override
     {
         controller.sampleRate = sampleRate;
@@ -257,6 +347,8 @@ protected:
 
 private:
     aax::AAX_IEffectParameters* parameters;
+    aax::AAX_CreateEffectGUIProc createGUI;
+    aax::AAX_IEffectGUI* gui = nullptr;
     HostController controller;
     std::vector<std::vector<float>> floatInputs;
     std::vector<std::vector<float>> floatOutputs;
@@ -291,7 +383,8 @@ private:
         if (parameters == nullptr)
             return nullptr;
         const int maxChannels = std::max(1, *std::max_element(effect.channelCounts.begin(), effect.channelCounts.end()));
-        return static_cast<vst3::IAudioProcessor*>(new AaxEffect(parameters, effect.channelCounts, maxChannels));
+        return static_cast<vst3::IAudioProcessor*>(
+            new AaxEffect(parameters, effect.createGUI, effect.channelCounts, maxChannels));
     }
 
     HostCollection collection;

@@ -2,12 +2,45 @@
 
 #include <algorithm>
 #include <bit>
+#include <string_view>
+
+#include "platform/vst3/IPlugView.h"
 
 BridgedEffect::BridgedEffect(std::vector<int> accepted, int maxChannels)
     : acceptedChannels(std::move(accepted)), channels(maxChannels), inputs(static_cast<size_t>(maxChannels)),
       outputs(static_cast<size_t>(maxChannels)), inputPointers(static_cast<size_t>(maxChannels)),
       outputPointers(static_cast<size_t>(maxChannels))
 {
+}
+
+BridgedEffect::~BridgedEffect()
+{
+    if (runLoop)
+        runLoop->unregisterTimer(&idleCaller);
+}
+
+vst3::tresult BridgedEffect::initialize(vst3::FUnknown* context)
+{
+    SingleComponentEffect::initialize(context);
+    runLoop = vst3::IPtr<vst3::IRunLoop>::Query(context);
+    if (runLoop && runLoop->registerTimer(&idleCaller, kIdleCallMs) != vst3::kResultOk)
+        runLoop = {};
+    return vst3::kResultOk;
+}
+
+vst3::tresult BridgedEffect::terminate()
+{
+    if (runLoop)
+        runLoop->unregisterTimer(&idleCaller);
+    runLoop = {};
+    return SingleComponentEffect::terminate();
+}
+
+vst3::IPlugView* BridgedEffect::createView(vst3::FIDString name)
+{
+    if (name == nullptr || std::string_view(name) != vst3::kEditorViewName)
+        return nullptr;
+    return MakeEditorView();
 }
 
 vst3::tresult BridgedEffect::setBusArrangements(vst3::SpeakerArrangement* in, vst3::int32 numIns,

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/vst3/IBStream.h"
+#include "platform/vst3/IRunLoop.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
 // A plug-in of another format seen through the VST3-shaped interfaces the
@@ -13,6 +14,16 @@
 class BridgedEffect : public vst3::SingleComponentEffect
 {
 public:
+    // How often the host makes its format's main-thread idle calls: often
+    // enough that a plug-in's 50 ms timer keeps its pace within a few
+    // milliseconds.
+    static constexpr vst3::uint64 kIdleCallMs = 5;
+
+    // Starts the format's idle calls on the host's run loop, when the
+    // context offers one; terminate stops them.
+    vst3::tresult initialize(vst3::FUnknown* context) override;
+    vst3::tresult terminate() override;
+
     vst3::tresult setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
                                      vst3::SpeakerArrangement* outputs, vst3::int32 numOuts) override;
     vst3::tresult canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
@@ -28,12 +39,16 @@ public:
     vst3::ParamValue plainParamToNormalized(vst3::ParamID, vst3::ParamValue value) override { return value; }
     // The value reaches the plug-in with the next block, as in VST3.
     vst3::tresult setParamNormalized(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
-    // This host shows no editor of another format.
-    vst3::IPlugView* createView(vst3::FIDString) override { return nullptr; }
+    // "editor": the format's editor, seen as a VST3 view.
+    vst3::IPlugView* createView(vst3::FIDString name) override;
+
+    // Where the plug-in's own edits go; null until the host sets it.
+    vst3::IComponentHandler* HostHandler() const { return ComponentHandler(); }
 
 protected:
     // The channel counts the plug-in takes, and the most it processes.
     BridgedEffect(std::vector<int> acceptedChannels, int maxChannels);
+    ~BridgedEffect() override;
 
     // Set-up at a rate for blocks of up to maxBlockSize; false when refused.
     virtual bool SetUp(double sampleRate, int maxBlockSize) = 0;
@@ -41,6 +56,10 @@ protected:
     virtual void SetParameter(int index, double normalized) = 0;
     // maxChannels inputs and outputs; the first `channels` are connected.
     virtual void Render(double** inputs, double** outputs, int channels, int frames) = 0;
+    // The format's main-thread idle calls, on the host's run loop.
+    virtual void IdleCalls() = 0;
+    // The format's editor as a view; null when the plug-in has none.
+    virtual vst3::IPlugView* MakeEditorView() = 0;
 
     // Every byte left in the host's stream.
     static std::vector<vst3::uint8> ReadAll(vst3::IBStream* stream);
@@ -50,6 +69,25 @@ protected:
     void PassOnLatencyChange();
 
 private:
+    // Calls IdleCalls on the run loop; a member, so the count is only nominal.
+    class IdleCaller final : public vst3::ITimerHandler
+    {
+    public:
+        explicit IdleCaller(BridgedEffect& effect) : effect(effect) {}
+        void onTimer() override { effect.IdleCalls(); }
+        vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override
+        {
+            return vst3::QueryInterfaceOf<vst3::ITimerHandler>(this, interfaceId, object);
+        }
+        vst3::uint32 addRef() override { return 1; }
+        vst3::uint32 release() override { return 1; }
+
+    private:
+        BridgedEffect& effect;
+    };
+
+    IdleCaller idleCaller{*this};
+    vst3::IPtr<vst3::IRunLoop> runLoop;
     vst3::uint32 knownLatency = 0;
     std::vector<int> acceptedChannels;
     int channels;

@@ -75,6 +75,8 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
         state.editor = &editor;
         editor.Size(state.width, state.height);
         gtk_window_set_default_size(GTK_WINDOW(state.window), state.width, state.height);
+        // A view the host may not resize keeps the size it asks for.
+        gtk_window_set_resizable(GTK_WINDOW(state.window), editor.CanResize());
         g_signal_connect(state.window, "configure-event", G_CALLBACK(&EditorWindow::Configured), &state);
         g_signal_connect(state.window, "delete-event", G_CALLBACK(&EditorWindow::CloseRequested), &state);
         editor.Open(parent);

@@ -29,6 +29,8 @@ public:
     void Resized(int width, int height);
     // The size the view asks for.
     void Size(int& width, int& height) const;
+    // Whether the host may resize the view's window.
+    bool CanResize() const { return view->canResize() == vst3::kResultTrue; }
 
 private:
     vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override;

@@ -76,6 +76,8 @@ public:
     // again whenever the plug-in says it changed.
     vst3::uint32 Latency() const { return latency.load(); }
     vst3::IAudioProcessor& Processor() const { return *processor.get(); }
+    // The plug-in's own edits, as the host hears of them (main thread).
+    void WatchEdits(HostComponentHandler::EditWatcher watcher) { componentHandler.WatchEdits(std::move(watcher)); }
     vst3::IEditController& Controller() const { return *controller.get(); }
 
     std::vector<vst3::uint8> SaveState() const;

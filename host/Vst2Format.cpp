@@ -1,6 +1,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -8,6 +9,7 @@
 #include <utility>
 
 #include "host/BridgeFactory.h"
+#include "host/BridgedEditorView.h"
 #include "host/BridgedEffect.h"
 #include "host/HostError.h"
 #include "host/ModuleFormat.h"
@@ -17,23 +19,25 @@
 namespace {
 
 constexpr char kHostProductName[] = "vellumbra-host";
+// The host's version, 1.0.1, in the decimal form VST2 uses.
+constexpr vst2::VstIntPtr kHostVendorVersion = 10001;
 
-void PassOnIOChange(vst2::AEffect* effect);
+vst2::VstIntPtr CallOnInstance(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index,
+                               vst2::VstIntPtr value, float opt);
 
-// The host's answers to what a VST2 plug-in asks; a new latency it announces
-// is read from its record and passed on to the host's handler.
-vst2::VstIntPtr HostCallback(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32, vst2::VstIntPtr,
-                             void* ptr, float)
+// The host's answers to what a VST2 plug-in asks; what concerns one instance
+// is passed on to it.
+vst2::VstIntPtr HostCallback(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index,
+                             vst2::VstIntPtr value, void* ptr, float opt)
 {
     if (opcode == vst2::audioMasterGetProductString && ptr != nullptr)
     {
         std::strncpy(static_cast<char*>(ptr), kHostProductName, vst2::kVstMaxProductStrLen - 1);
         return 1;
     }
-    if (opcode != vst2::audioMasterIOChanged)
-        return 0;
-    PassOnIOChange(effect);
-    return 1;
+    if (opcode == vst2::audioMasterGetVendorVersion)
+        return kHostVendorVersion;
+    return CallOnInstance(effect, opcode, index, value, opt);
 }
 
 vst2::VstIntPtr Dispatch(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index = 0,
@@ -50,6 +54,36 @@ std::string TextOf(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 
     return std::string(buffer.c_str(), strnlen(buffer.c_str(), size));
 }
 
+class Vst2Effect;
+
+// What the host knows of each record: the instance it belongs to (none while
+// it is being opened) and whether the plug-in asked for idle calls, which it
+// may do while it opens. Locked, as a host may make instances on more than
+// one thread; never on the audio thread, where the plug-in asks nothing.
+struct Vst2Record
+{
+    Vst2Effect* instance = nullptr;
+    bool wantsIdle = false;
+};
+std::mutex recordsMutex;
+std::map<vst2::AEffect*, Vst2Record> records;
+
+// The editor of a VST2 instance as a view.
+class Vst2EditorView final : public BridgedEditorView
+{
+public:
+    Vst2EditorView(Vst2Effect& owner, vst2::AEffect* effect);
+    ~Vst2EditorView() override { CloseIfOpen(); }
+
+private:
+    bool OpenIn(webview::WebViewFactory& parent) override;
+    void Close() override;
+    bool CurrentSize(int& width, int& height) override;
+
+    Vst2Effect& owner;
+    vst2::AEffect* effect;
+};
+
 // One VST2 instance: its record, opened, closed with the bridge.
 class Vst2Effect final : public BridgedEffect
 {
@@ -61,18 +95,50 @@ public:
     {
         for (int i = 0; i < effect->numParams; ++i)
             defaults.push_back(effect->getParameter(effect, i));
-        const std::lock_guard lock(instancesMutex);
-        instances[effect] = this;
+        const std::lock_guard lock(recordsMutex);
+        records[effect].instance = this;
     }
 
-    // The instance whose record this is, or none while it is being opened.
-    static Vst2Effect* Of(vst2::AEffect* effect)
+    // What the plug-in asks of the host for this instance.
+    vst2::VstIntPtr HostCall(vst2::VstInt32 opcode, vst2::VstInt32 index, vst2::VstIntPtr value, float opt)
     {
-        const std::lock_guard lock(instancesMutex);
-        const auto found = instances.find(effect);
-        return found != instances.end() ? found->second : nullptr;
+        vst3::IComponentHandler* handler = HostHandler();
+        switch (opcode)
+        {
+        case vst2::audioMasterIOChanged:
+            PassOnLatencyChange();
+            return 1;
+        case vst2::audioMasterSizeWindow:
+            if (editorView == nullptr)
+                return 0;
+            editorView->RequestSize(index, static_cast<int>(value));
+            return 1;
+        case vst2::audioMasterBeginEdit:
+            return handler != nullptr && handler->beginEdit(static_cast<vst3::ParamID>(index)) == vst3::kResultOk;
+        case vst2::audioMasterAutomate:
+            return handler != nullptr && handler->performEdit(static_cast<vst3::ParamID>(index), opt) == vst3::kResultOk;
+        case vst2::audioMasterEndEdit:
+            return handler != nullptr && handler->endEdit(static_cast<vst3::ParamID>(index)) == vst3::kResultOk;
+        default:
+            return 0;
+        }
     }
-    using BridgedEffect::PassOnLatencyChange;
+    void EditorOpened(Vst2EditorView* view) { editorView = view; }
+
+    vst3::tresult setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
+                                     vst3::SpeakerArrangement* outputs, vst3::int32 numOuts) override
+    {
+        const vst3::tresult accepted = BridgedEffect::setBusArrangements(inputs, numIns, outputs, numOuts);
+        if (accepted != vst3::kResultTrue)
+            return accepted;
+        // Tells the plug-in how many channels are connected.
+        const auto channels = static_cast<vst2::VstInt32>(std::popcount(inputs[0]));
+        const vst2::VstSpeakerArrangement arrangement{channels == 1 ? vst2::kSpeakerArrMono : vst2::kSpeakerArrStereo,
+                                                      channels};
+        Dispatch(effect, vst2::effSetSpeakerArrangement, 0, reinterpret_cast<vst2::VstIntPtr>(&arrangement),
+                 const_cast<vst2::VstSpeakerArrangement*>(&arrangement));
+        return accepted;
+    }
 
     vst3::tresult setActive(vst3::TBool state) override
     {
@@ -143,10 +209,30 @@ protected:
     ~Vst2Effect() override
     {
         {
-            const std::lock_guard lock(instancesMutex);
-            instances.erase(effect);
+            const std::lock_guard lock(recordsMutex);
+            records.erase(effect);
         }
         Dispatch(effect, vst2::effClose);
+    }
+
+    void IdleCalls() override
+    {
+        bool wantsIdle = false;
+        {
+            const std::lock_guard lock(recordsMutex);
+            const auto found = records.find(effect);
+            wantsIdle = found != records.end() && found->second.wantsIdle;
+        }
+        if (wantsIdle)
+            Dispatch(effect, vst2::effIdle);
+        if (editorView != nullptr)
+            Dispatch(effect, vst2::effEditIdle);
+    }
+    vst3::IPlugView* MakeEditorView() override
+    {
+        if ((effect->flags & vst2::effFlagsHasEditor) == 0)
+            return nullptr;
+        return new Vst2EditorView(*this, effect);
     }
 
     bool SetUp(double sampleRate, int maxBlockSize) override
@@ -166,20 +252,57 @@ protected:
     }
 
 private:
-    // The host callback knows an instance only by its record. Locked, as a
-    // host may make instances on more than one thread; never on the audio
-    // thread, where no change is announced.
-    static inline std::mutex instancesMutex;
-    static inline std::map<vst2::AEffect*, Vst2Effect*> instances;
-
     vst2::AEffect* effect;
     std::vector<double> defaults;
+    Vst2EditorView* editorView = nullptr;
 };
 
-void PassOnIOChange(vst2::AEffect* effect)
+Vst2EditorView::Vst2EditorView(Vst2Effect& effectOwner, vst2::AEffect* record)
+    : BridgedEditorView(*static_cast<vst3::IAudioProcessor*>(&effectOwner)), owner(effectOwner), effect(record)
 {
-    if (Vst2Effect* instance = Vst2Effect::Of(effect))
-        instance->PassOnLatencyChange();
+}
+
+bool Vst2EditorView::OpenIn(webview::WebViewFactory& parent)
+{
+    // Sizes the plug-in asks for while it opens reach this view.
+    owner.EditorOpened(this);
+    if (Dispatch(effect, vst2::effEditOpen, 0, 0, &parent) == 1)
+        return true;
+    owner.EditorOpened(nullptr);
+    return false;
+}
+
+void Vst2EditorView::Close()
+{
+    Dispatch(effect, vst2::effEditClose);
+    owner.EditorOpened(nullptr);
+}
+
+bool Vst2EditorView::CurrentSize(int& width, int& height)
+{
+    vst2::ERect* rect = nullptr;
+    if (Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect) != 1 || rect == nullptr)
+        return false;
+    width = rect->right - rect->left;
+    height = rect->bottom - rect->top;
+    return true;
+}
+
+vst2::VstIntPtr CallOnInstance(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstInt32 index,
+                               vst2::VstIntPtr value, float opt)
+{
+    Vst2Effect* instance = nullptr;
+    {
+        const std::lock_guard lock(recordsMutex);
+        Vst2Record& record = records[effect];
+        if (opcode == vst2::audioMasterNeedIdle)
+        {
+            record.wantsIdle = true;
+            return 1;
+        }
+        instance = record.instance;
+    }
+    return instance != nullptr ? instance->HostCall(opcode, index, value, opt) : 0;
 }
 
 // The module's entry, and the record of the first instance: made to read the
@@ -207,8 +330,13 @@ public:
     ~Vst2Format() override
     {
         factory = {};
-        if (firstEffect != nullptr)
-            Dispatch(firstEffect, vst2::effClose);
+        if (firstEffect == nullptr)
+            return;
+        {
+            const std::lock_guard lock(recordsMutex);
+            records.erase(firstEffect);
+        }
+        Dispatch(firstEffect, vst2::effClose);
     }
     vst3::IPluginFactory& Factory() override { return *factory.get(); }
 

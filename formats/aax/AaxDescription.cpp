@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "formats/aax/AaxIdentity.h"
+#include "platform/iplug/AAX_CEffectGUI_IPLUG.h"
 #include "platform/iplug/IPlugAAX.h"
 #include "plugin/CreatePluginInstance.h"
 
@@ -15,12 +16,6 @@ void CheckSucceeded(aax::AAX_Result result)
     if (result != aax::AAX_SUCCESS)
         aax::ReportFailedCheck(__FILE__, __LINE__, "err == AAX_SUCCESS");
 }
-
-// The GUI object the host keeps for an instance; the editor is attached to
-// it once the host shows one.
-class AaxEffectGUI final : public aax::AAX_IEffectGUI
-{
-};
 
 } // namespace
 
@@ -96,5 +91,5 @@ aax::AAX_IEffectParameters* CreateAaxEffectParameters()
 
 aax::AAX_IEffectGUI* CreateAaxEffectGUI()
 {
-    return new AaxEffectGUI();
+    return new iplug::AAX_CEffectGUI_IPLUG();
 }

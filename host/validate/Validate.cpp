@@ -11,7 +11,7 @@ int ValidateModule(const std::string& modulePath, std::ostream& out)
     out << "validating " << modulePath << "\n";
     for (void (*check)(ValidationContext&) :
          {CheckSampleRates, CheckBlockSizes, CheckParameterFuzz, CheckSilence, CheckNonFiniteInput,
-          CheckStateRoundTrip, CheckStateFuzz, CheckTwoThreads, CheckLatencyReachesHost, CheckHeapCalls})
+          CheckStateRoundTrip, CheckStateFuzz, CheckTwoThreads, CheckLatencyReachesHost, CheckIdleTimer, CheckHeapCalls})
         check(context);
     return report.Finish() ? 0 : 1;
 }

@@ -27,5 +27,9 @@ void CheckTwoThreads(ValidationContext& context);
 // run loop the host serves on its main thread.
 void CheckLatencyReachesHost(ValidationContext& context);
 
+// The idle timer ticks 20 times a second (within 10%) on the main thread,
+// with the editor open and without one.
+void CheckIdleTimer(ValidationContext& context);
+
 // No heap call in any block that any check above processed.
 void CheckHeapCalls(ValidationContext& context);

@@ -13,15 +13,22 @@ struct AAX_SPlugInChunk
     uint8_t* fData = nullptr;
 };
 
-// What an effect instance may ask of its host.
+class AAX_IEffectParameters;
+
+// What an effect instance, and its GUI, may ask of the host.
 class AAX_IController
 {
 public:
     virtual double GetSampleRate() const = 0;
+    // The instance's effect-parameters object, which its GUI works with.
+    virtual AAX_IEffectParameters* GetEffectParameters() = 0;
     // The effect's processing delay changed.
     virtual void SetSignalLatency(int32_t samples) = 0;
     // The effect set one of its parameters itself; main thread.
     virtual void PostSetValueRequest(int32_t paramIndex, double normalized) = 0;
+    // The effect's editor began or ended a gesture on a parameter.
+    virtual void PostTouchRequest(int32_t paramIndex) = 0;
+    virtual void PostReleaseRequest(int32_t paramIndex) = 0;
 
 protected:
     ~AAX_IController() = default;
@@ -65,13 +72,39 @@ public:
     // the audio thread.
     virtual void RenderAudio(const float* const* inputs, float* const* outputs, int32_t nChannels,
                              int32_t nFrames) = 0;
+
+    // The host's periodic main-thread wake-up, from creation on.
+    virtual AAX_Result TimerWakeup() = 0;
 };
 
-// The effect's GUI object; the host keeps it while the editor may be shown.
+// The host's window that holds a GUI's view.
+class AAX_IViewContainer
+{
+public:
+    // The native parent: here a webview::WebViewFactory*.
+    virtual void* GetPtr() = 0;
+    // The view asks for a new size of its window.
+    virtual AAX_Result SetViewSize(int32_t width, int32_t height) = 0;
+
+protected:
+    ~AAX_IViewContainer() = default;
+};
+
+// The effect's GUI object: the host makes it when it shows the effect's
+// window, and keeps it until the window goes. Main thread only.
 class AAX_IEffectGUI
 {
 public:
     virtual ~AAX_IEffectGUI() = default;
+
+    // Connects the GUI to its instance through the instance's controller.
+    virtual AAX_Result Initialize(AAX_IController* controller) = 0;
+    virtual AAX_Result Uninitialize() = 0;
+    // A container shows the view in the host's window; null takes it out.
+    virtual AAX_Result SetViewContainer(AAX_IViewContainer* container) = 0;
+    virtual AAX_Result GetViewSize(int32_t* width, int32_t* height) const = 0;
+    // The host's periodic main-thread wake-up, while the GUI exists.
+    virtual AAX_Result TimerWakeup() = 0;
 };
 
 using AAX_CreateEffectParametersProc = AAX_IEffectParameters* (*)();

@@ -29,6 +29,8 @@ public:
     void QueueForEditor(int paramIdx) { plugin.QueueParamValueForEditor(paramIdx); }
     // Ticks on the host's run loop; null stops them. Main thread.
     void RunTimerOn(vst3::IRunLoop* loop) { timer.RunOn(loop); }
+    // Or from the host's main-thread idle calls.
+    void WakeUp(IdleTimer::Clock::time_point now) { timer.WakeUp(now); }
 
 private:
     void PassNotedCalls();

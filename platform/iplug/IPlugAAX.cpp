@@ -21,19 +21,12 @@ aax::AAX_Result CopyToAaxBuffer(char* buffer, std::string_view text, int32_t max
 } // namespace
 
 IPlugAAX::IPlugAAX(std::unique_ptr<Plugin> ownedPlugin)
-    : plugin(std::move(ownedPlugin)), hostCalls(*plugin, *this)
+    : core(std::move(ownedPlugin), *this), plugin(&core.GetPlugin())
 {
-    const size_t channels =
-        static_cast<size_t>(std::max({1, plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()}));
-    scratch.SetChannels(channels);
-    plugin->SetHostNotifier(&hostCalls);
     plugin->Initialise("");
 }
 
-IPlugAAX::~IPlugAAX()
-{
-    plugin->SetHostNotifier(nullptr);
-}
+IPlugAAX::~IPlugAAX() = default;
 
 aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
 {
@@ -43,9 +36,8 @@ aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
     const double rate = hostController->GetSampleRate();
     if (!plugin->SupportsSampleRate(rate))
         return aax::AAX_ERROR_NULL_OBJECT;
-    scratch.SetFrames(kSliceFrames);
+    core.PrepareScratch(std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()), kSliceFrames);
     controller.store(hostController);
-    sampleRate.store(rate);
     plugin->PrepareProcessing(rate, kSliceFrames);
     // The host learns the latency the initialisation pass set.
     hostController->SetSignalLatency(plugin->GetLatency());
@@ -75,9 +67,7 @@ aax::AAX_Result IPlugAAX::GetParameterValueString(int32_t index, double normaliz
 {
     if (!IsParam(index))
         return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
-    const IParam& param = *plugin->GetParam(index);
-    return CopyToAaxBuffer(text, param.GetDisplayText(param.Constrain(param.FromNormalized(Clamp01(normalized)))),
-                            maxLength);
+    return CopyToAaxBuffer(text, core.ValueText(index, normalized), maxLength);
 }
 
 aax::AAX_Result IPlugAAX::GetParameterNumberOfSteps(int32_t index, int32_t* steps) const
@@ -86,9 +76,7 @@ aax::AAX_Result IPlugAAX::GetParameterNumberOfSteps(int32_t index, int32_t* step
         return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
     if (steps == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
-    const IParam& param = *plugin->GetParam(index);
-    *steps = param.GetStepped() ? static_cast<int32_t>(std::lround((param.GetMax() - param.GetMin()) / param.GetStep()))
-                                : 0;
+    *steps = core.StepCount(index);
     return aax::AAX_SUCCESS;
 }
 
@@ -116,9 +104,7 @@ aax::AAX_Result IPlugAAX::SetParameterNormalizedValue(int32_t index, double valu
 {
     if (!IsParam(index))
         return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
-    plugin->GetParam(index)->SetNormalized(Clamp01(value));
-    plugin->OnParamChange(index, kSourceHost, -1);
-    hostCalls.QueueForEditor(index);
+    core.SetParameterFromHost(index, value);
     return aax::AAX_SUCCESS;
 }
 
@@ -179,16 +165,13 @@ aax::AAX_Result IPlugAAX::SetChunk(aax::AAX_CTypeID chunkID, const aax::AAX_SPlu
     IByteChunk state;
     state.PutBytes(chunk->fData, chunk->fSize);
     // A document the plug-in rejects changes nothing and is no change to report.
-    plugin->TakeStateReadFailure();
-    const bool read = plugin->ReadStateChunk(state, 0) >= 0;
-    if (plugin->TakeStateReadFailure() || !read)
+    if (core.ReadHostState(state, 0) < 0)
         return aax::AAX_ERROR_UNKNOWN_EXCEPTION;
     if (aax::AAX_IController* host = controller.load())
     {
         for (int i = 0; i < plugin->NParams(); ++i)
             host->PostSetValueRequest(i, Clamp01(plugin->GetParam(i)->GetNormalized()));
     }
-    plugin->SendAllParamValuesToEditor();
     changeCount.fetch_add(1);
     return aax::AAX_SUCCESS;
 }
@@ -217,35 +200,31 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
 {
     if (outputs == nullptr || nFrames <= 0 || nChannels <= 0)
         return;
-    const int channels = std::min(nChannels, static_cast<int32_t>(scratch.Channels()));
-    if (controller.load() == nullptr)
-    {
-        for (int c = 0; c < channels; ++c)
-            if (outputs[c] != nullptr)
-                std::fill_n(outputs[c], nFrames, 0.0f);
-        return;
-    }
-    for (int start = 0; start < nFrames; start += kSliceFrames)
-    {
-        const int frames = std::min(nFrames - start, kSliceFrames);
-        scratch.CopyInputs(inputs, channels, start, frames);
-        scratch.PointOutputsAtScratch();
-        plugin->ProcessHostBlock(scratch.InputPointers(), scratch.OutputPointers(), frames, channels);
-        for (int c = 0; c < channels; ++c)
-        {
-            if (outputs[c] == nullptr)
-                continue;
-            const double* result = scratch.Output(static_cast<size_t>(c));
-            for (int k = 0; k < frames; ++k)
-                outputs[c][start + k] = static_cast<float>(result[k]);
-        }
-    }
+    core.Render(inputs, nChannels, outputs, nChannels, nFrames, nChannels, WrapperCore::OutputMode::kReplace);
+}
+
+aax::AAX_Result IPlugAAX::TimerWakeup()
+{
+    core.WakeTimers();
+    return aax::AAX_SUCCESS;
 }
 
 void IPlugAAX::ParamChangedByPlugin(int paramIdx, double normalized)
 {
     if (aax::AAX_IController* host = controller.load())
         host->PostSetValueRequest(paramIdx, normalized);
+}
+
+void IPlugAAX::BeginParamEditByPlugin(int paramIdx)
+{
+    if (aax::AAX_IController* host = controller.load())
+        host->PostTouchRequest(paramIdx);
+}
+
+void IPlugAAX::EndParamEditByPlugin(int paramIdx)
+{
+    if (aax::AAX_IController* host = controller.load())
+        host->PostReleaseRequest(paramIdx);
 }
 
 void IPlugAAX::LatencyChanged(int samples)

@@ -4,10 +4,9 @@
 #include <memory>
 
 #include "platform/aax/AAX_IEffectParameters.h"
-#include "platform/iplug/DeferredHostCalls.h"
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/Plugin.h"
-#include "platform/iplug/ScratchChannels.h"
+#include "platform/iplug/WrapperCore.h"
 
 namespace iplug {
 
@@ -26,6 +25,8 @@ public:
     ~IPlugAAX() override;
 
     Plugin& GetPlugin() { return *plugin; }
+    // What the instance's GUI works with.
+    WrapperCore& GetCore() { return core; }
 
     aax::AAX_Result Initialize(aax::AAX_IController* controller) override;
     aax::AAX_Result Uninitialize() override;
@@ -49,9 +50,10 @@ public:
 
     void RenderAudio(const float* const* inputs, float* const* outputs, int32_t nChannels,
                      int32_t nFrames) override;
+    aax::AAX_Result TimerWakeup() override;
 
 private:
-    bool IsParam(int32_t index) const { return index >= 0 && index < plugin->NParams(); }
+    bool IsParam(int32_t index) const { return core.IsParam(index); }
     aax::AAX_CTypeID ChunkId() const { return static_cast<aax::AAX_CTypeID>(plugin->GetConfig().uniqueId); }
     // AAX announces no block size: blocks are processed in slices of at most
     // this many frames, prepared for at initialisation.
@@ -60,17 +62,13 @@ private:
     // IHostNotifier, on the main thread.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
+    void BeginParamEditByPlugin(int paramIdx) override;
+    void EndParamEditByPlugin(int paramIdx) override;
 
-    std::unique_ptr<Plugin> plugin;
+    WrapperCore core;
+    Plugin* const plugin;
     std::atomic<aax::AAX_IController*> controller{nullptr};
-    std::atomic<double> sampleRate{0.0};
     std::atomic<int32_t> changeCount{0};
-
-    // Audio-thread storage for one slice, made at initialisation.
-    ScratchChannels scratch;
-
-    // Last member: stops before anything it uses goes away.
-    DeferredHostCalls hostCalls;
 };
 
 } // namespace iplug

@@ -6,8 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/vst2/AEffectOpcodes.h"
 #include "platform/iplug/HostValues.h"
+#include "platform/vst2/AEffectOpcodes.h"
+#include "platform/webview/WebView.h"
 
 namespace iplug {
 namespace {
@@ -38,9 +39,9 @@ IPlugVST2* InstanceOf(vst2::AEffect* effect)
 } // namespace
 
 IPlugVST2::IPlugVST2(std::unique_ptr<Plugin> ownedPlugin)
-    : plugin(std::move(ownedPlugin)),
+    : core(std::move(ownedPlugin), *this), plugin(&core.GetPlugin()),
       hostCallback(reinterpret_cast<vst2::audioMasterCallback>(plugin->GetInstanceInfo().hostCallback)),
-      sampleRate(plugin->GetSampleRate()), hostCalls(*plugin, *this)
+      sampleRate(plugin->GetSampleRate()), channels(plugin->MaxNOutputChannels())
 {
     const Config& config = plugin->GetConfig();
     effect.magic = vst2::kEffectMagic;
@@ -61,16 +62,10 @@ IPlugVST2::IPlugVST2(std::unique_ptr<Plugin> ownedPlugin)
     effect.processReplacing = ProcessReplacing;
     effect.processDoubleReplacing = ProcessDoubleReplacing;
 
-    editorRect.bottom = static_cast<int16_t>(config.editorHeight);
-    editorRect.right = static_cast<int16_t>(config.editorWidth);
-    const size_t channels = static_cast<size_t>(std::max(effect.numInputs, effect.numOutputs));
-    scratch.SetChannels(channels);
-    plugin->SetHostNotifier(&hostCalls);
 }
 
 IPlugVST2::~IPlugVST2()
 {
-    plugin->SetHostNotifier(nullptr);
     effect.object = nullptr;
 }
 
@@ -138,8 +133,23 @@ vst2::VstIntPtr IPlugVST2::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index,
     case vst2::effEditGetRect:
         if (ptr == nullptr)
             return 0;
-        *static_cast<vst2::ERect**>(ptr) = &editorRect;
+        *static_cast<vst2::ERect**>(ptr) = EditorRect();
         return 1;
+    case vst2::effEditOpen:
+        return OpenEditor(ptr) ? 1 : 0;
+    case vst2::effEditClose:
+        core.CloseEditor();
+        return 1;
+    case vst2::effEditIdle:
+    case vst2::effIdle:
+        // The host's main-thread idle calls are what wakes the timers here.
+        core.WakeTimers();
+        return 1;
+    case vst2::effSetSpeakerArrangement:
+        return SetSpeakerArrangement(reinterpret_cast<const vst2::VstSpeakerArrangement*>(value),
+                                     static_cast<const vst2::VstSpeakerArrangement*>(ptr))
+                   ? 1
+                   : 0;
     case vst2::effGetChunk:
         return GetChunk(index == 0, static_cast<void**>(ptr));
     case vst2::effSetChunk:
@@ -183,8 +193,12 @@ void IPlugVST2::Open()
     }
     char product[vst2::kVstMaxProductStrLen] = {};
     CallHost(vst2::audioMasterGetProductString, 0, 0, product);
+    const auto version = static_cast<int>(CallHost(vst2::audioMasterGetVendorVersion));
     hostIdentified = true;
-    plugin->Initialise(std::string_view(product, strnlen(product, sizeof product)));
+    plugin->Initialise(std::string_view(product, strnlen(product, sizeof product)), version);
+    // The idle timer runs whether or not the editor is open: the host's idle
+    // calls wake it.
+    CallHost(vst2::audioMasterNeedIdle);
 }
 
 bool IPlugVST2::SetUpProcessing(double rate, int blockSize)
@@ -193,9 +207,39 @@ bool IPlugVST2::SetUpProcessing(double rate, int blockSize)
     if (blockSize != maxBlockSize)
     {
         maxBlockSize = blockSize;
-        scratch.SetFrames(static_cast<size_t>(blockSize));
+        core.PrepareScratch(std::max(effect.numInputs, effect.numOutputs), blockSize);
     }
     return plugin->PrepareProcessing(rate, blockSize);
+}
+
+bool IPlugVST2::SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs,
+                                      const vst2::VstSpeakerArrangement* outputs)
+{
+    if (inputs == nullptr || outputs == nullptr)
+        return false;
+    const ChannelIO wanted{inputs->numChannels, outputs->numChannels};
+    const auto& configurations = plugin->GetChannelIO();
+    if (std::find(configurations.begin(), configurations.end(), wanted) == configurations.end())
+        return false;
+    channels = wanted.outputs;
+    return true;
+}
+
+bool IPlugVST2::OpenEditor(void* parent)
+{
+    if (parent == nullptr)
+        return false;
+    return core.OpenEditor(*static_cast<webview::WebViewFactory*>(parent), [this](int width, int height) {
+        CallHost(vst2::audioMasterSizeWindow, width, height);
+    });
+}
+
+vst2::ERect* IPlugVST2::EditorRect()
+{
+    editorRect = {};
+    editorRect.bottom = static_cast<int16_t>(std::clamp(plugin->GetEditorHeight(), 0, INT16_MAX));
+    editorRect.right = static_cast<int16_t>(std::clamp(plugin->GetEditorWidth(), 0, INT16_MAX));
+    return &editorRect;
 }
 
 bool IPlugVST2::ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer)
@@ -258,147 +302,100 @@ vst2::VstIntPtr IPlugVST2::SetChunk(bool bank, const void* data, vst2::VstIntPtr
             version = 0;
     }
 
-    plugin->TakeStateReadFailure();
-    bool read = false;
     const int current = plugin->GetCurrentPresetIdx();
     if (bank && version >= kVst2ChunkVersion)
     {
-        read = ReadBank();
-        if (read && current < plugin->NPresets())
-            plugin->RestorePreset(current);
-    }
-    else
-    {
-        position = plugin->ReadStateChunk(hostChunk, position);
-        // A length that points past the chunk's end has read nothing.
-        read = position >= 0 && position <= hostChunk.Size();
+        if (!ReadBank())
+            return 0;
         if (current < plugin->NPresets())
-            plugin->CapturePreset(current);
+            plugin->RestorePreset(current);
+        plugin->SendAllParamValuesToEditor();
+        return 1;
     }
-    const bool documentRejected = plugin->TakeStateReadFailure();
-    plugin->SendAllParamValuesToEditor();
-    return read && !documentRejected ? 1 : 0;
+    if (core.ReadHostState(hostChunk, position) < 0)
+        return 0;
+    if (current < plugin->NPresets())
+        plugin->CapturePreset(current);
+    return 1;
 }
 
 bool IPlugVST2::ReadBank()
 {
+    struct Slot
+    {
+        std::string name;
+        bool filled = false;
+        int statePosition = -1;
+    };
+    std::vector<Slot> slots(static_cast<size_t>(plugin->NPresets()));
     int position = 8;
-    for (int i = 0; i < plugin->NPresets(); ++i)
+    for (Slot& slot : slots)
     {
         int32_t nameLength = 0;
         position = hostChunk.GetInt32(nameLength, position);
         if (position < 0 || nameLength < 0 || nameLength > hostChunk.Size() - position)
             return false;
-        std::string name(reinterpret_cast<const char*>(hostChunk.GetData()) + position,
+        slot.name.assign(reinterpret_cast<const char*>(hostChunk.GetData()) + position,
                          static_cast<size_t>(nameLength));
         position += nameLength;
         uint8_t filled = 0;
         position = hostChunk.GetBytes(&filled, 1, position);
         if (position < 0)
             return false;
-        plugin->NamePreset(i, std::move(name), filled != 0);
-        if (filled == 0)
+        slot.filled = filled != 0;
+        if (!slot.filled)
             continue;
-        position = plugin->ReadStateChunk(hostChunk, position);
-        if (position < 0 || position > hostChunk.Size())
+        slot.statePosition = position;
+        position = WrapperCore::StateEnd(hostChunk, position);
+        if (position < 0)
             return false;
-        plugin->CapturePreset(i);
     }
+    for (size_t i = 0; i < slots.size(); ++i)
+    {
+        if (!slots[i].filled)
+            continue;
+        if (core.ReadHostState(hostChunk, slots[i].statePosition) < 0)
+            return false;
+        plugin->CapturePreset(static_cast<int>(i));
+    }
+    for (size_t i = 0; i < slots.size(); ++i)
+        plugin->NamePreset(static_cast<int>(i), std::move(slots[i].name), slots[i].filled);
     return true;
 }
 
 void IPlugVST2::Process(vst2::AEffect* effect, float** inputs, float** outputs, vst2::VstInt32 frames)
 {
     if (IPlugVST2* instance = InstanceOf(effect))
-        instance->ProcessSingle(inputs, outputs, frames, true);
+        instance->Render(inputs, outputs, frames, WrapperCore::OutputMode::kAccumulate);
 }
 
 void IPlugVST2::ProcessReplacing(vst2::AEffect* effect, float** inputs, float** outputs, vst2::VstInt32 frames)
 {
     if (IPlugVST2* instance = InstanceOf(effect))
-        instance->ProcessSingle(inputs, outputs, frames, false);
+        instance->Render(inputs, outputs, frames, WrapperCore::OutputMode::kReplace);
 }
 
 void IPlugVST2::ProcessDoubleReplacing(vst2::AEffect* effect, double** inputs, double** outputs,
                                        vst2::VstInt32 frames)
 {
     if (IPlugVST2* instance = InstanceOf(effect))
-        instance->ProcessDouble(inputs, outputs, frames);
+        instance->Render(inputs, outputs, frames, WrapperCore::OutputMode::kReplace);
 }
 
-template <typename Sample, typename Deliver>
-void IPlugVST2::ProcessInParts(Sample* const* inputs, int frames, Deliver&& deliver)
+template <typename Sample>
+void IPlugVST2::Render(Sample** inputs, Sample** outputs, int frames, WrapperCore::OutputMode mode)
 {
-    for (int done = 0; done < frames;)
-    {
-        const int part = std::min(maxBlockSize, frames - done);
-        // The plug-in may work in place on its inputs, and a VST2 host may
-        // pass the same buffers as inputs and outputs: it gets a copy.
-        scratch.CopyInputs(inputs, effect.numInputs, done, part);
-        deliver(done, part);
-        done += part;
-    }
-}
-
-void IPlugVST2::ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate)
-{
+    // A host that connected one channel gets the mono chain on it.
     if (outputs == nullptr || frames <= 0)
         return;
-    if (maxBlockSize == 0)
-    {
-        // Not set up: nothing can run, so a replacing call leaves silence.
-        for (int c = 0; c < effect.numOutputs && !accumulate; ++c)
-            if (outputs[c] != nullptr)
-                std::fill_n(outputs[c], frames, 0.0f);
-        return;
-    }
-    ProcessInParts(inputs, frames, [&](int done, int part) {
-        scratch.PointOutputsAtScratch();
-        plugin->ProcessHostBlock(scratch.InputPointers(), scratch.OutputPointers(), part, effect.numOutputs);
-        for (int c = 0; c < effect.numOutputs; ++c)
-        {
-            float* out = outputs[c];
-            if (out == nullptr)
-                continue;
-            const double* result = scratch.Output(static_cast<size_t>(c));
-            for (int k = 0; k < part; ++k)
-                out[done + k] = static_cast<float>(accumulate ? out[done + k] + result[k] : result[k]);
-        }
-    });
-}
-
-void IPlugVST2::ProcessDouble(double** inputs, double** outputs, int frames)
-{
-    if (outputs == nullptr || frames <= 0)
-        return;
-    if (maxBlockSize == 0)
-    {
-        for (int c = 0; c < effect.numOutputs; ++c)
-            if (outputs[c] != nullptr)
-                std::fill_n(outputs[c], frames, 0.0);
-        return;
-    }
-    ProcessInParts(inputs, frames, [&](int done, int part) {
-        for (size_t c = 0; c < scratch.Channels(); ++c)
-        {
-            const bool hasOutput = static_cast<int>(c) < effect.numOutputs && outputs[c] != nullptr;
-            scratch.PointOutput(c, hasOutput ? outputs[c] + done : nullptr);
-        }
-        plugin->ProcessHostBlock(scratch.InputPointers(), scratch.OutputPointers(), part, effect.numOutputs);
-    });
+    core.Render(inputs, channels, outputs, channels, frames, channels, mode);
 }
 
 void IPlugVST2::SetParameter(vst2::AEffect* effect, vst2::VstInt32 index, float value)
 {
-    IPlugVST2* instance = InstanceOf(effect);
-    if (instance == nullptr || index < 0 || index >= instance->plugin->NParams())
-        return;
-    Plugin& plugin = *instance->plugin;
-    plugin.GetParam(index)->SetNormalized(std::isnan(value) ? 0.0 : value);
-    instance->hostCalls.QueueForEditor(index);
-    plugin.OnParamChange(index, kSourceHost, -1);
+    if (IPlugVST2* instance = InstanceOf(effect))
+        instance->core.SetParameterFromHost(index, value);
 }
-
 float IPlugVST2::GetParameter(vst2::AEffect* effect, vst2::VstInt32 index)
 {
     IPlugVST2* instance = InstanceOf(effect);
@@ -411,6 +408,16 @@ void IPlugVST2::ParamChangedByPlugin(int paramIdx, double normalized)
 {
     CallHost(vst2::audioMasterBeginEdit, paramIdx);
     CallHost(vst2::audioMasterAutomate, paramIdx, 0, nullptr, static_cast<float>(normalized));
+    CallHost(vst2::audioMasterEndEdit, paramIdx);
+}
+
+void IPlugVST2::BeginParamEditByPlugin(int paramIdx)
+{
+    CallHost(vst2::audioMasterBeginEdit, paramIdx);
+}
+
+void IPlugVST2::EndParamEditByPlugin(int paramIdx)
+{
     CallHost(vst2::audioMasterEndEdit, paramIdx);
 }
 

@@ -2,11 +2,10 @@
 
 #include <memory>
 
-#include "platform/iplug/DeferredHostCalls.h"
 #include "platform/iplug/IByteChunk.h"
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/Plugin.h"
-#include "platform/iplug/ScratchChannels.h"
+#include "platform/iplug/WrapperCore.h"
 #include "platform/vst2/AEffect.h"
 
 namespace iplug {
@@ -52,38 +51,38 @@ private:
     void Open();
     // False where the plug-in refuses the rate: it stays unprepared.
     bool SetUpProcessing(double sampleRate, int blockSize);
+    bool SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs, const vst2::VstSpeakerArrangement* outputs);
     bool ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer);
+    bool OpenEditor(void* parent);
+    vst2::ERect* EditorRect();
     vst2::VstIntPtr GetChunk(bool bank, void** data);
     vst2::VstIntPtr SetChunk(bool bank, const void* data, vst2::VstIntPtr size);
-    // Reads the slots of a bank from position 8 of hostChunk; false when a
-    // length points past its end or a state does not read.
+    // Reads the slots of a bank from position 8 of hostChunk: false when a
+    // length points past its end or a state does not read. Every slot's
+    // framing is checked before any state is read, and the slots' names
+    // change only once every state has read.
     bool ReadBank();
 
-    // Runs the plug-in over a host block in parts of at most maxBlockSize
-    // frames. Single-precision blocks go through the scratch buffers.
-    template <typename Sample, typename Deliver>
-    void ProcessInParts(Sample* const* inputs, int frames, Deliver&& deliver);
-    void ProcessSingle(float** inputs, float** outputs, int frames, bool accumulate);
-    void ProcessDouble(double** inputs, double** outputs, int frames);
+    template <typename Sample>
+    void Render(Sample** inputs, Sample** outputs, int frames, WrapperCore::OutputMode mode);
 
     // IHostNotifier, on the main thread.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
+    void BeginParamEditByPlugin(int paramIdx) override;
+    void EndParamEditByPlugin(int paramIdx) override;
 
     vst2::AEffect effect{};
-    std::unique_ptr<Plugin> plugin;
+    WrapperCore core;
+    Plugin* const plugin;
     vst2::audioMasterCallback hostCallback = nullptr;
     bool hostIdentified = false;
     double sampleRate;
     int maxBlockSize = 0;
+    // Channels the host connected: both, until it says one.
+    int channels;
     vst2::ERect editorRect{};
     IByteChunk hostChunk; // the bytes last handed to or taken from the host
-
-    // Audio-thread storage, sized when the host sets the block size.
-    ScratchChannels scratch;
-
-    // Last member: stops before anything it uses goes away.
-    DeferredHostCalls hostCalls;
 };
 
 } // namespace iplug

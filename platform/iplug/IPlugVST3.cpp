@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -27,33 +26,16 @@ int ChannelCount(vst3::SpeakerArrangement arrangement)
     return std::popcount(arrangement);
 }
 
-// The whole text as a finite number, with a point whatever the process locale.
-bool ParseNumber(const std::string& text, double& value)
-{
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, value);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);
-}
-
 } // namespace
 
 IPlugVST3::IPlugVST3(std::unique_ptr<Plugin> ownedPlugin)
-    : plugin(std::move(ownedPlugin)), channels(std::max(1, plugin->MaxNOutputChannels())),
-      hostCalls(*plugin, *this)
+    : core(std::move(ownedPlugin), *this), plugin(&core.GetPlugin()),
+      channels(std::max(1, plugin->MaxNOutputChannels()))
 {
-    const size_t maxChannels = static_cast<size_t>(std::max(plugin->MaxNInputChannels(), channels));
-    inputPointers.resize(maxChannels);
-    outputPointers.resize(maxChannels);
-    scratchPointers.resize(2 * maxChannels);
     automation.reserve(static_cast<size_t>(plugin->NParams()));
-    plugin->SetHostNotifier(&hostCalls);
 }
 
-IPlugVST3::~IPlugVST3()
-{
-    RunTimersOn(nullptr);
-    plugin->SetHostNotifier(nullptr);
-}
+IPlugVST3::~IPlugVST3() = default;
 
 vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
 {
@@ -65,21 +47,15 @@ vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
         if (host->getName(name) == vst3::kResultOk)
             hostName = vst3::String128ToUtf8(name);
     }
-    RunTimersOn(vst3::IPtr<vst3::IRunLoop>::Query(context).get());
+    core.RunTimersOn(vst3::IPtr<vst3::IRunLoop>::Query(context).get());
     plugin->Initialise(hostName);
     return vst3::kResultOk;
 }
 
 vst3::tresult IPlugVST3::terminate()
 {
-    RunTimersOn(nullptr);
+    core.RunTimersOn(nullptr);
     return SingleComponentEffect::terminate();
-}
-
-void IPlugVST3::RunTimersOn(vst3::IRunLoop* loop)
-{
-    plugin->GetIdleTimer().RunOn(loop);
-    hostCalls.RunTimerOn(loop);
 }
 
 vst3::tresult IPlugVST3::setActive(vst3::TBool state)
@@ -124,21 +100,17 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
         chunk.PutBytes(buffer, read);
     }
 
-    plugin->TakeStateReadFailure();
-    const int end = plugin->ReadStateChunk(chunk, 0);
-    // A rejected document changes nothing, the bypass included.
-    if (plugin->TakeStateReadFailure())
+    // The bypass word follows the plug-in's state; a state without it, or
+    // one the plug-in refuses, changes nothing, the bypass included.
+    constexpr int kBypassWordBytes = 4;
+    const int end = core.ReadHostState(chunk, 0, kBypassWordBytes);
+    if (end < 0)
         return vst3::kResultFalse;
-    vst3::uint8 word[4] = {};
-    vst3::int32 read = 0;
-    if (end < 0 || state->seek(start + end, vst3::IBStream::kSeekSet, nullptr) != vst3::kResultOk ||
-        state->read(word, 4, &read) != vst3::kResultOk || read != 4)
-        return vst3::kResultFalse;
-
-    const auto bypassWord = static_cast<vst3::int32>(word[0] | word[1] << 8 | word[2] << 16 |
-                                                     static_cast<vst3::uint32>(word[3]) << 24);
+    int32_t bypassWord = 0;
+    chunk.GetInt32(bypassWord, end);
     bypass.store(Clamp01(bypassWord));
-    plugin->SendAllParamValuesToEditor();
+    // The host's stream continues behind our bytes.
+    state->seek(start + end + kBypassWordBytes, vst3::IBStream::kSeekSet, nullptr);
     return vst3::kResultOk;
 }
 
@@ -149,9 +121,7 @@ vst3::tresult IPlugVST3::setBusArrangements(vst3::SpeakerArrangement* inputs, vs
         return vst3::kResultFalse;
     const ChannelIO wanted{ChannelCount(inputs[0]), ChannelCount(outputs[0])};
     const auto& configurations = plugin->GetChannelIO();
-    if (std::find(configurations.begin(), configurations.end(), wanted) == configurations.end() ||
-        wanted.outputs > static_cast<int>(outputPointers.size()) ||
-        wanted.inputs > static_cast<int>(inputPointers.size()))
+    if (std::find(configurations.begin(), configurations.end(), wanted) == configurations.end())
         return vst3::kResultFalse;
     channels = wanted.outputs;
     return vst3::kResultTrue;
@@ -179,11 +149,9 @@ vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
         return vst3::kInvalidArgument;
     if (!plugin->SupportsSampleRate(setup.sampleRate))
         return vst3::kResultFalse;
-    maxBlockSize = setup.maxSamplesPerBlock;
-    scratch.assign(scratchPointers.size(), std::vector<double>(static_cast<size_t>(maxBlockSize), 0.0));
-    for (size_t i = 0; i < scratch.size(); ++i)
-        scratchPointers[i] = scratch[i].data();
-    bypassDelay.Prepare(static_cast<int>(outputPointers.size()), maxBlockSize);
+    const int maxChannels = std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels());
+    core.PrepareScratch(maxChannels, setup.maxSamplesPerBlock);
+    bypassDelay.Prepare(maxChannels, setup.maxSamplesPerBlock);
     plugin->PrepareProcessing(setup.sampleRate, setup.maxSamplesPerBlock);
     return vst3::kResultOk;
 }
@@ -225,46 +193,30 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
         return vst3::kInvalidArgument;
     // Nothing runs before the host has set up processing, not even a block
     // that only carries changes.
-    if (maxBlockSize == 0)
+    if (!core.IsScratchPrepared())
         return vst3::kNotInitialized;
-    if (frames > maxBlockSize)
+    if (frames > core.MaxSliceFrames())
         return vst3::kInvalidArgument;
     TakeAutomation(data.inputParameterChanges);
 
     const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
     vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
-    const size_t slots = outputPointers.size();
-    // The plug-in may work in place on its inputs, so it gets a copy: the
-    // host's input buffers are not ours to change. Missing input channels
-    // read silence; missing outputs go to scratch.
-    for (size_t c = 0; c < slots; ++c)
-    {
-        // A channel the host leaves without a buffer counts as missing.
-        const bool hasInput = in != nullptr && in->channelBuffers64 != nullptr &&
-                              static_cast<int>(c) < in->numChannels && in->channelBuffers64[c] != nullptr;
-        const bool hasOutput = out != nullptr && out->channelBuffers64 != nullptr &&
-                               static_cast<int>(c) < out->numChannels && out->channelBuffers64[c] != nullptr;
-        double* copy = scratchPointers[c];
-        if (hasInput)
-            std::copy_n(in->channelBuffers64[c], frames, copy);
-        else
-            std::fill_n(copy, frames, 0.0);
-        inputPointers[c] = copy;
-        outputPointers[c] = hasOutput ? out->channelBuffers64[c] : scratchPointers[slots + c];
-    }
+    double* const* inputs = in != nullptr ? in->channelBuffers64 : nullptr;
+    double* const* outputs = out != nullptr ? out->channelBuffers64 : nullptr;
+    const int inputChannels = in != nullptr ? in->numChannels : 0;
+    const int outputChannels = outputs != nullptr ? out->numChannels : 0;
     const int connected = out != nullptr ? std::min(out->numChannels, channels) : 0;
     if (out != nullptr)
         out->silenceFlags = 0;
 
-    bypassDelay.Push(inputPointers.data(), channels, frames);
+    // While bypassed the plug-in still runs, its output discarded, so its
+    // automation and state follow the host and coming back is seamless.
     const bool bypassed = IsBypassed();
-    // While bypassed the plug-in still runs, into scratch, so its automation
-    // and state follow the host and coming back is seamless.
-    plugin->ProcessHostBlock(inputPointers.data(),
-                             bypassed ? scratchPointers.data() + slots : outputPointers.data(), frames,
-                             connected, automation);
-    if (bypassed)
-        bypassDelay.Pull(outputPointers.data(), channels, frames, plugin->GetLatency());
+    core.Render(inputs, inputChannels, outputs, outputChannels, frames, connected,
+                bypassed ? WrapperCore::OutputMode::kDiscard : WrapperCore::OutputMode::kReplace, automation,
+                [this](double* const* inputCopies, int part) { bypassDelay.Push(inputCopies, channels, part); });
+    if (bypassed && outputs != nullptr)
+        bypassDelay.Pull(outputs, std::min(outputChannels, channels), frames, plugin->GetLatency());
     return vst3::kResultOk;
 }
 
@@ -299,10 +251,7 @@ vst3::tresult IPlugVST3::getParameterInfo(vst3::int32 paramIndex, vst3::Paramete
     info.id = static_cast<vst3::ParamID>(paramIndex - 1);
     vst3::CopyToString128(param.GetName(), info.title);
     vst3::CopyToString128(param.GetLabel(), info.units);
-    info.stepCount =
-        param.GetStepped()
-            ? static_cast<vst3::int32>(std::lround((param.GetMax() - param.GetMin()) / param.GetStep()))
-            : 0;
+    info.stepCount = core.StepCount(paramIndex - 1);
     info.defaultNormalizedValue = Clamp01(param.GetDefaultNormalized());
     info.flags = (param.GetCanAutomate() ? vst3::ParameterInfo::kCanAutomate : 0) |
                  (param.Type() == IParam::kTypeEnum ? vst3::ParameterInfo::kIsList : 0);
@@ -317,10 +266,9 @@ vst3::tresult IPlugVST3::getParamStringByValue(vst3::ParamID id, vst3::ParamValu
         vst3::CopyToString128(valueNormalized >= 0.5 ? "on" : "off", string);
         return vst3::kResultOk;
     }
-    const IParam* param = ParamForId(id);
-    if (param == nullptr)
+    if (ParamForId(id) == nullptr)
         return vst3::kInvalidArgument;
-    vst3::CopyToString128(param->GetDisplayText(normalizedParamToPlain(id, valueNormalized)), string);
+    vst3::CopyToString128(core.ValueText(static_cast<int>(id), valueNormalized), string);
     return vst3::kResultOk;
 }
 
@@ -337,19 +285,10 @@ vst3::tresult IPlugVST3::getParamValueByString(vst3::ParamID id, const vst3::TCh
         valueNormalized = text == "on" ? 1.0 : 0.0;
         return vst3::kResultOk;
     }
-    const IParam& param = *ParamForId(id);
-    for (int i = 0; i < param.NDisplayTexts(); ++i)
-    {
-        if (text == param.GetDisplayTextAtIndex(i))
-        {
-            valueNormalized = param.ToNormalized(i);
-            return vst3::kResultOk;
-        }
-    }
-    double plain = 0.0;
-    if (!ParseNumber(text, plain))
+    const auto normalized = core.NormalizedFromText(static_cast<int>(id), text);
+    if (!normalized)
         return vst3::kResultFalse;
-    valueNormalized = param.ToNormalized(plain);
+    valueNormalized = *normalized;
     return vst3::kResultOk;
 }
 
@@ -395,7 +334,7 @@ vst3::IPlugView* IPlugVST3::createView(vst3::FIDString name)
 {
     if (name == nullptr || std::string_view(name) != vst3::kEditorViewName || !plugin->GetConfig().hasEditor)
         return nullptr;
-    return new IPlugVST3View(*static_cast<vst3::IComponent*>(this), *plugin, plugin->GetConfig().hostResize);
+    return new IPlugVST3View(*static_cast<vst3::IComponent*>(this), core, plugin->GetConfig().hostResize);
 }
 
 void IPlugVST3::BeginParamEditByPlugin(int paramIdx)

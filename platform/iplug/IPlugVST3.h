@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "platform/iplug/DeferredHostCalls.h"
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/IPlugVST3BypassDelay.h"
 #include "platform/iplug/Plugin.h"
+#include "platform/iplug/WrapperCore.h"
 #include "platform/vst3/SingleComponentEffect.h"
 
 namespace iplug {
@@ -23,7 +23,7 @@ public:
 
     explicit IPlugVST3(std::unique_ptr<Plugin> plugin);
 
-    Plugin& GetPlugin() { return *plugin; }
+    Plugin& GetPlugin() { return core.GetPlugin(); }
     bool IsBypassed() const { return bypass.load() >= 0.5; }
 
     // IPluginBase: identifies the host, starts the framework's timers on the
@@ -66,12 +66,11 @@ protected:
 
 private:
     // IHostNotifier, on the main thread (the host's handler is a main-thread
-    // object); calls from the audio thread come through hostCalls.
+    // object); calls from the audio thread are passed on later by the core.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;
     void LatencyChanged(int samples) override;
     void BeginParamEditByPlugin(int paramIdx) override;
     void EndParamEditByPlugin(int paramIdx) override;
-    void RunTimersOn(vst3::IRunLoop* loop);
 
     // Null for the bypass and for unknown ids.
     IParam* ParamForId(vst3::ParamID id);
@@ -79,21 +78,14 @@ private:
     // Collects the last point of every queue; the bypass is taken at once.
     void TakeAutomation(vst3::IParameterChanges* changes);
 
-    std::unique_ptr<Plugin> plugin;
+    WrapperCore core;
+    Plugin* const plugin;
     std::atomic<double> bypass{0.0};
     int channels;
-    int maxBlockSize = 0;
 
     // Audio-thread storage, sized before processing starts.
     std::vector<HostParamChange> automation;
-    std::vector<std::vector<double>> scratch;
-    std::vector<double*> inputPointers;
-    std::vector<double*> outputPointers;
-    std::vector<double*> scratchPointers;
     IPlugVST3BypassDelay bypassDelay;
-
-    // Last member: stops before anything it uses goes away.
-    DeferredHostCalls hostCalls;
 };
 
 } // namespace iplug

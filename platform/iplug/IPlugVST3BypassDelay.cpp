@@ -37,6 +37,8 @@ void IPlugVST3BypassDelay::Pull(double* const* outputs, int channels, int nFrame
     const size_t start = (writePosition - back) & mask;
     for (int c = 0; c < channels && c < static_cast<int>(lines.size()); ++c)
     {
+        if (outputs[c] == nullptr)
+            continue;
         for (int i = 0; i < nFrames; ++i)
             outputs[c][i] = lines[static_cast<size_t>(c)][(start + static_cast<size_t>(i)) & mask];
     }

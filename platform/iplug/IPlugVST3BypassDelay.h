@@ -20,7 +20,8 @@ public:
 
     // Takes in the block's input. Call before the plug-in overwrites it.
     void Push(double* const* inputs, int channels, int nFrames);
-    // The pushed block, delayed by `delay` frames (clamped to kMaxDelay).
+    // The pushed block, delayed by `delay` frames (clamped to kMaxDelay),
+    // into every output that is there.
     void Pull(double* const* outputs, int channels, int nFrames, int delay) const;
 
 private:

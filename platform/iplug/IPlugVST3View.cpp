@@ -13,8 +13,8 @@ bool IsType(vst3::FIDString type, vst3::FIDString wanted)
 
 } // namespace
 
-IPlugVST3View::IPlugVST3View(vst3::FUnknown& effect, WebViewEditorDelegate& delegate, bool hostCanResize)
-    : owner(vst3::IPtr<vst3::FUnknown>::Share(&effect)), editor(delegate), resizable(hostCanResize)
+IPlugVST3View::IPlugVST3View(vst3::FUnknown& effect, WrapperCore& wrapperCore, bool hostCanResize)
+    : owner(vst3::IPtr<vst3::FUnknown>::Share(&effect)), core(wrapperCore), resizable(hostCanResize)
 {
 }
 
@@ -30,21 +30,17 @@ vst3::tresult IPlugVST3View::isPlatformTypeSupported(vst3::FIDString type)
 
 vst3::tresult IPlugVST3View::attached(void* parent, vst3::FIDString type)
 {
-    if (parent == nullptr || isAttached || editor.IsEditorOpen() || isPlatformTypeSupported(type) != vst3::kResultTrue)
+    if (parent == nullptr || isAttached || isPlatformTypeSupported(type) != vst3::kResultTrue)
         return vst3::kResultFalse;
     auto& factory = *static_cast<webview::WebViewFactory*>(parent);
-    // The editor may ask for a new size while it opens.
-    editor.SetEditorSizeRequester([this](int width, int height) {
+    const bool opened = core.OpenEditor(factory, [this](int width, int height) {
         if (!frame)
             return;
         vst3::ViewRect rect{0, 0, width, height};
         frame->resizeView(this, &rect);
     });
-    if (!editor.OpenEditor(factory))
-    {
-        editor.SetEditorSizeRequester(nullptr);
+    if (!opened)
         return vst3::kResultFalse;
-    }
     isAttached = true;
     return vst3::kResultOk;
 }
@@ -54,8 +50,7 @@ vst3::tresult IPlugVST3View::removed()
     if (!isAttached)
         return vst3::kResultFalse;
     isAttached = false;
-    editor.CloseEditor();
-    editor.SetEditorSizeRequester(nullptr);
+    core.CloseEditor();
     return vst3::kResultOk;
 }
 
@@ -63,7 +58,7 @@ vst3::tresult IPlugVST3View::onSize(vst3::ViewRect* newSize)
 {
     if (newSize == nullptr)
         return vst3::kInvalidArgument;
-    editor.ResizeEditor(newSize->getWidth(), newSize->getHeight());
+    core.GetPlugin().ResizeEditor(newSize->getWidth(), newSize->getHeight());
     return vst3::kResultOk;
 }
 
@@ -71,7 +66,7 @@ vst3::tresult IPlugVST3View::getSize(vst3::ViewRect* size)
 {
     if (size == nullptr)
         return vst3::kInvalidArgument;
-    *size = {0, 0, editor.GetEditorWidth(), editor.GetEditorHeight()};
+    *size = {0, 0, core.GetPlugin().GetEditorWidth(), core.GetPlugin().GetEditorHeight()};
     return vst3::kResultOk;
 }
 

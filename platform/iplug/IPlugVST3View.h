@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/iplug/WebViewEditorDelegate.h"
+#include "platform/iplug/WrapperCore.h"
 #include "platform/vst3/FObject.h"
 #include "platform/vst3/IPlugView.h"
 #include "platform/vst3/IPtr.h"
@@ -16,7 +16,7 @@ class IPlugVST3View final : public vst3::FObject<vst3::IPlugView>
 {
 public:
     // owner: the effect the editor belongs to, referenced while the view lives.
-    IPlugVST3View(vst3::FUnknown& owner, WebViewEditorDelegate& editor, bool hostCanResize);
+    IPlugVST3View(vst3::FUnknown& owner, WrapperCore& core, bool hostCanResize);
 
     vst3::tresult isPlatformTypeSupported(vst3::FIDString type) override;
     vst3::tresult attached(void* parent, vst3::FIDString type) override;
@@ -30,7 +30,7 @@ private:
     ~IPlugVST3View() override;
 
     vst3::IPtr<vst3::FUnknown> owner;
-    WebViewEditorDelegate& editor;
+    WrapperCore& core;
     vst3::IPtr<vst3::IPlugFrame> frame;
     const bool resizable;
     bool isAttached = false;

@@ -21,8 +21,9 @@ IPluginBase::IPluginBase(const Config& configuration)
     }
 }
 
-void IPluginBase::SetHost(std::string_view hostName)
+void IPluginBase::SetHost(std::string_view hostName, int version)
 {
+    hostVersion.store(version);
     // ASCII lower case, independent of the process locale.
     std::string lower(hostName);
     for (char& c : lower)

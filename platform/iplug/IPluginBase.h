@@ -52,9 +52,11 @@ public:
     int GetMinHeight() const { return minHeight; }
     int GetMaxHeight() const { return maxHeight; }
 
-    // Identifies the host from its name (case-insensitive).
-    void SetHost(std::string_view hostName);
+    // Identifies the host from its name (case-insensitive) and keeps the
+    // version it gives.
+    void SetHost(std::string_view hostName, int version = 0);
     int GetHost() const { return hostId.load(); }
+    int GetHostVersion() const { return hostVersion.load(); }
 
     // State hooks: append the whole state to a chunk / read it back from a
     // position and return the position behind it (-1 when unreadable). A
@@ -107,6 +109,7 @@ private:
     std::vector<Preset> presets;
     int currentPreset = 0;
     std::atomic<int> hostId{kHostUnknown};
+    std::atomic<int> hostVersion{0};
     bool stateReadFailed = false;
 };
 

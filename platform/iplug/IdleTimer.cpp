@@ -5,7 +5,7 @@
 namespace iplug {
 
 IdleTimer::IdleTimer(std::chrono::milliseconds tickInterval, std::function<void()> tick)
-    : interval(tickInterval), onTick(std::move(tick))
+    : interval(tickInterval), onTick(std::move(tick)), nextTick(Clock::now() + tickInterval)
 {
 }
 
@@ -21,6 +21,16 @@ void IdleTimer::RunOn(vst3::IRunLoop* loop)
     runLoop = vst3::IPtr<vst3::IRunLoop>::Share(loop);
     if (runLoop && runLoop->registerTimer(this, static_cast<vst3::uint64>(interval.count())) != vst3::kResultOk)
         runLoop = {};
+}
+
+void IdleTimer::WakeUp(Clock::time_point now)
+{
+    if (now < nextTick)
+        return;
+    nextTick += interval;
+    if (nextTick <= now)
+        nextTick = now + interval;
+    onTick();
 }
 
 vst3::tresult IdleTimer::queryInterface(const vst3::TUID& interfaceId, void** object)

@@ -10,11 +10,15 @@ namespace iplug {
 
 // A repeating timer of the framework on the host's main thread. The host's
 // run loop calls onTimer every interval while the timer is registered with
-// it; a host that offers no run loop (a test driving an instance directly)
-// calls onTimer itself, the same entry.
+// it. A format whose host offers no run loop wakes the timer instead from the
+// host's own main-thread idle calls, which come more often than the interval
+// and at no fixed pace: WakeUp ticks once an interval has passed, keeping the
+// rhythm from construction on. A test may call onTimer itself, the same entry.
 class IdleTimer final : public vst3::ITimerHandler
 {
 public:
+    using Clock = std::chrono::steady_clock;
+
     IdleTimer(std::chrono::milliseconds interval, std::function<void()> onTick);
     // Unregisters: the loop never calls a timer that is gone.
     ~IdleTimer();
@@ -28,6 +32,11 @@ public:
 
     void onTimer() override { onTick(); }
 
+    // A main-thread wake-up from the host: ticks when the next tick is due.
+    // One that falls behind by more than an interval ticks once and keeps
+    // its rhythm from then on.
+    void WakeUp(Clock::time_point now = Clock::now());
+
     vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override;
     // A member of the object it ticks for, so the count is only nominal.
     vst3::uint32 addRef() override { return 1; }
@@ -37,6 +46,7 @@ private:
     std::chrono::milliseconds interval;
     std::function<void()> onTick;
     vst3::IPtr<vst3::IRunLoop> runLoop;
+    Clock::time_point nextTick;
 };
 
 } // namespace iplug

@@ -12,9 +12,9 @@ Plugin::Plugin(const InstanceInfo& info, const Config& config)
 {
 }
 
-void Plugin::Initialise(std::string_view hostName)
+void Plugin::Initialise(std::string_view hostName, int hostVersion)
 {
-    SetHost(hostName);
+    SetHost(hostName, hostVersion);
     OnParamReset(kSourceReset);
 }
 

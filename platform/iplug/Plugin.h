@@ -27,9 +27,10 @@ class Plugin : public IPlugAPIBase, public IPlugProcessor
 public:
     Plugin(const InstanceInfo& info, const Config& config);
 
-    // Main thread, once after creation: identifies the host by name, then
-    // runs the parameter hook for every parameter with kSourceReset.
-    void Initialise(std::string_view hostName);
+    // Main thread, once after creation: identifies the host by name and
+    // version, then runs the parameter hook for every parameter with
+    // kSourceReset.
+    void Initialise(std::string_view hostName, int hostVersion = 0);
 
     // Main thread, while no block runs: the host sets up processing with its
     // sample rate and longest block, then the reset hook runs. A rate the

@@ -83,6 +83,20 @@ struct ERect
     int16_t right = 0;
 };
 
+// The channels of one side of the plug-in, as effSetSpeakerArrangement
+// hands them over.
+struct VstSpeakerArrangement
+{
+    VstInt32 type = 0;
+    VstInt32 numChannels = 0;
+};
+
+enum VstSpeakerArrangementType : VstInt32
+{
+    kSpeakerArrMono = 0,
+    kSpeakerArrStereo = 1,
+};
+
 // A parameter's long name, for hosts that show more than kVstMaxParamStrLen.
 struct VstParameterProperties
 {

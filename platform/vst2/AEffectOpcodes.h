@@ -20,16 +20,21 @@ enum AEffectOpcodes : VstInt32
     effSetBlockSize = 11,  // frames in value
     effMainsChanged = 12,  // value 0 off, 1 on
     effEditGetRect = 13,   // ptr: ERect**
+    effEditOpen = 14,      // ptr: the host's parent window
+    effEditClose = 15,
+    effEditIdle = 19,      // main thread, while the editor is open
     effGetChunk = 23,      // index 0 bank, else program; ptr: void**; answers the size
     effSetChunk = 24,      // index as above; value bytes at ptr
     effCanBeAutomated = 26,
     effGetProgramNameIndexed = 29,
     effGetPlugCategory = 35,
+    effSetSpeakerArrangement = 42, // value: VstSpeakerArrangement* of the input, ptr: of the output
     effGetEffectName = 45,
     effGetVendorString = 47,
     effGetProductString = 48,
     effGetVendorVersion = 49,
     effGetTailSize = 52,
+    effIdle = 53, // main thread, after the plug-in asked with audioMasterNeedIdle
     effGetParameterProperties = 56, // ptr: VstParameterProperties*
     effGetVstVersion = 58,
 };
@@ -43,6 +48,8 @@ enum AudioMasterOpcodes : VstInt32
 {
     audioMasterAutomate = 0,   // parameter index, normalised value in opt
     audioMasterIOChanged = 13, // re-read numInputs, numOutputs and initialDelay
+    audioMasterNeedIdle = 14,  // the plug-in wants effIdle calls from now on
+    audioMasterSizeWindow = 15, // the editor asks for index x value pixels
     audioMasterGetProductString = 33,
     audioMasterGetVendorVersion = 34,
     audioMasterBeginEdit = 43,

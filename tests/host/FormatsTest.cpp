@@ -86,32 +86,41 @@ TEST_F(FormatsTest, EachFormReadsTheStateTheOthersSave)
     }
 }
 
-TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudio)
+TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMono)
 {
     ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "1"}).status, 0);
     // Single-precision samples in and out: what AAX hands over in single
     // precision is then the same as what the others compute in double.
-    WriteAudio(PathFor("in-float.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, ReadAudio(PathFor("in.wav")));
+    const std::vector<std::vector<double>> stereo = ReadAudio(PathFor("in.wav"));
+    WriteAudio(PathFor("in-2.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, stereo);
+    WriteAudio(PathFor("in-1.wav"), 48000, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {stereo[0]});
     // The same settings for all three: VST2 and AAX know their parameters
-    // only by normalised values, so they come as a state.
+    // only by normalised values, so they come as a state. Hiss stays on: a
+    // form that ran two channels for one would add the second channel's
+    // noise to the first.
     ASSERT_EQ(RunWith(kForms[0], {"--set", "Input Gain=6", "--set", "Oversampling=2X", "save-state",
                                   PathFor("settings.bin")})
                   .status,
               0);
-    // Samples, not file bytes: a float file's peak chunk carries the time of
-    // writing.
-    std::vector<std::vector<std::vector<double>>> outputs;
-    for (const Form& form : kForms)
+    for (const size_t channels : {2u, 1u})
     {
-        const std::string out = PathFor(std::string(form.name) + ".wav");
-        const Outcome outcome = RunWith(form, {"--load-state", PathFor("settings.bin"), "render", PathFor("in-float.wav"), out});
-        ASSERT_EQ(outcome.status, 0) << outcome.err;
-        outputs.push_back(ReadAudio(out));
+        SCOPED_TRACE(channels);
+        const std::string in = PathFor("in-" + std::to_string(channels) + ".wav");
+        // Samples, not file bytes: a float file's peak chunk carries the time
+        // of writing.
+        std::vector<std::vector<std::vector<double>>> outputs;
+        for (const Form& form : kForms)
+        {
+            const std::string out = PathFor(std::string(form.name) + ".wav");
+            const Outcome outcome = RunWith(form, {"--load-state", PathFor("settings.bin"), "render", in, out});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            outputs.push_back(ReadAudio(out));
+        }
+        ASSERT_EQ(outputs[0].size(), channels);
+        ASSERT_EQ(outputs[0][0].size(), 48000u);
+        EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
+        EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
     }
-    ASSERT_EQ(outputs[0].size(), 2u);
-    ASSERT_EQ(outputs[0][0].size(), 48000u);
-    EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
-    EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
 }
 
 } // namespace

@@ -219,7 +219,7 @@ TEST_F(Vst3Instance, DefaultStateStreamIs601Bytes)
     EXPECT_THAT(std::vector<vst3::uint8>(bytes.end() - 4, bytes.end()), ::testing::ElementsAre(0, 0, 0, 0));
 }
 
-TEST_F(Vst3Instance, StreamWithoutTheBypassWordRestoresButAnswersFailure)
+TEST_F(Vst3Instance, StreamWithoutTheBypassWordChangesNothingAndAnswersFailure)
 {
     controller->setParamNormalized(kInputGain, 0.75);
     controller->setParamNormalized(vst3::ParamID{65536}, 1.0);
@@ -234,7 +234,7 @@ TEST_F(Vst3Instance, StreamWithoutTheBypassWordRestoresButAnswersFailure)
     controller->setParamNormalized(vst3::ParamID{65536}, 0.0);
     auto cut = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(bytes));
     EXPECT_EQ(component->setState(cut.get()), vst3::kResultFalse);
-    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kInputGain), 0.75);
+    EXPECT_DOUBLE_EQ(controller->getParamNormalized(kInputGain), 0.5);
     EXPECT_DOUBLE_EQ(controller->getParamNormalized(65536), 0.0);
 
     auto whole = IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(saved->Bytes()));

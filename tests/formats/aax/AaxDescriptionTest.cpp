@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/allocations/AllocationCounter.h"
 #include "platform/aax/AAXRegistration.h"
 #include "platform/aax/AAX_IEffectParameters.h"
+#include "platform/webview/RecordingWebView.h"
 #include "tests/formats/LoadedModule.h"
 
 namespace {
@@ -184,10 +188,16 @@ class TestController final : public aax::AAX_IController
 {
 public:
     double GetSampleRate() const override { return sampleRate; }
+    aax::AAX_IEffectParameters* GetEffectParameters() override { return parameters; }
     void SetSignalLatency(int32_t samples) override { latencies.push_back(samples); }
     void PostSetValueRequest(int32_t index, double) override { posted.push_back(index); }
+    void PostTouchRequest(int32_t index) override { touched.push_back(index); }
+    void PostReleaseRequest(int32_t index) override { released.push_back(index); }
 
     double sampleRate = 48000.0;
+    aax::AAX_IEffectParameters* parameters = nullptr;
+    std::vector<int32_t> touched;
+    std::vector<int32_t> released;
     std::vector<int32_t> latencies;
     std::vector<int32_t> posted;
 };
@@ -201,6 +211,7 @@ protected:
         auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
         std::srand(1);
         instance.reset(create());
+        controller.parameters = instance.get();
         instance->Initialize(&controller);
     }
     ~AaxInstanceTest() override
@@ -360,6 +371,124 @@ TEST_F(AaxInstanceTest, RatesThePluginCannotServeAreRefused)
         other.sampleRate = rate;
         EXPECT_NE(instance->Initialize(&other), aax::AAX_SUCCESS) << rate;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The host's window for a GUI: it makes recording web views and records the
+// sizes the GUI asks for.
+class TestViewContainer final : public aax::AAX_IViewContainer
+{
+public:
+    void* GetPtr() override { return &window; }
+    aax::AAX_Result SetViewSize(int32_t width, int32_t height) override
+    {
+        requested.push_back({width, height});
+        return aax::AAX_SUCCESS;
+    }
+
+    webview::RecordingWebViewFactory window{96};
+    std::vector<std::pair<int32_t, int32_t>> requested;
+};
+
+class AaxGuiTest : public AaxInstanceTest
+{
+protected:
+    std::unique_ptr<aax::AAX_IEffectGUI> MakeGui(aax::AAX_IController& guiController)
+    {
+        auto create = reinterpret_cast<aax::AAX_CreateEffectGUIProc>(collection.procs.at(1));
+        std::unique_ptr<aax::AAX_IEffectGUI> gui(create());
+        EXPECT_EQ(gui->Initialize(&guiController), aax::AAX_SUCCESS);
+        return gui;
+    }
+};
+
+TEST_F(AaxGuiTest, TheGuiShowsItsOwnInstancesPageAndClosesIt)
+{
+    std::srand(1);
+    auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+    std::unique_ptr<aax::AAX_IEffectParameters> other(create());
+    TestController otherController;
+    otherController.parameters = other.get();
+    ASSERT_EQ(other->Initialize(&otherController), aax::AAX_SUCCESS);
+
+    auto gui = MakeGui(controller);
+    int32_t width = 0;
+    int32_t height = 0;
+    ASSERT_EQ(gui->GetViewSize(&width, &height), aax::AAX_SUCCESS);
+    EXPECT_EQ(width, 800);
+    EXPECT_EQ(height, 600);
+
+    TestViewContainer container;
+    ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+    webview::RecordingWebView& view = container.window.Last();
+    EXPECT_EQ(view.loadedPages.size(), 1u);
+    view.FinishLoading();
+    EXPECT_EQ(view.scripts.size(), 33u);
+
+    // What the page sends reaches this instance, and only this one.
+    view.PostMessage(R"({"msg":"BPCFUI","paramIdx":10})");
+    view.PostMessage(R"({"msg":"SPVFUI","paramIdx":10,"value":1.0})");
+    view.PostMessage(R"({"msg":"EPCFUI","paramIdx":10})");
+    double mine = 0.0;
+    double theirs = 0.0;
+    instance->GetParameterNormalizedValue(10, &mine);
+    other->GetParameterNormalizedValue(10, &theirs);
+    EXPECT_EQ(mine, 1.0);
+    EXPECT_EQ(theirs, 0.0);
+    EXPECT_EQ(controller.touched, std::vector<int32_t>{10});
+    EXPECT_EQ(controller.released, std::vector<int32_t>{10});
+    EXPECT_EQ(controller.posted.back(), 10);
+    EXPECT_TRUE(otherController.touched.empty());
+
+    // The GUI's wake-ups drive the instance's timer: the meters arrive.
+    const size_t before = view.scripts.size();
+    for (int i = 0; i < 30; ++i)
+    {
+        gui->TimerWakeup();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_GT(view.scripts.size(), before);
+
+    ASSERT_EQ(gui->SetViewContainer(nullptr), aax::AAX_SUCCESS);
+    EXPECT_FALSE(container.window.IsLive(view));
+    other->Uninitialize();
+}
+
+TEST_F(AaxGuiTest, AnEditorThatResizesItselfAsksTheContainer)
+{
+    auto gui = MakeGui(controller);
+    TestViewContainer container;
+    container.window.dpi = 192;
+    ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+    EXPECT_EQ(container.requested, (std::vector<std::pair<int32_t, int32_t>>{{1600, 1200}}));
+    int32_t width = 0;
+    int32_t height = 0;
+    gui->GetViewSize(&width, &height);
+    EXPECT_EQ(width, 1600);
+    EXPECT_EQ(height, 1200);
+    // A new container takes the view from the old one; the GUI going away
+    // closes what it showed.
+    TestViewContainer second;
+    ASSERT_EQ(gui->SetViewContainer(&second), aax::AAX_SUCCESS);
+    EXPECT_FALSE(container.window.IsLive(container.window.Last()));
+    EXPECT_TRUE(second.window.IsLive(second.window.Last()));
+    gui.reset();
+    EXPECT_FALSE(second.window.IsLive(second.window.Last()));
+}
+
+TEST_F(AaxGuiTest, AGuiAttachesOnlyToAnInstanceOfItsFramework)
+{
+    auto create = reinterpret_cast<aax::AAX_CreateEffectGUIProc>(collection.procs.at(1));
+    std::unique_ptr<aax::AAX_IEffectGUI> gui(create());
+    TestController foreign; // names no effect
+    EXPECT_NE(gui->Initialize(&foreign), aax::AAX_SUCCESS);
+    EXPECT_NE(gui->Initialize(nullptr), aax::AAX_SUCCESS);
+    TestViewContainer container;
+    EXPECT_NE(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+    EXPECT_EQ(gui->TimerWakeup(), aax::AAX_ERROR_NULL_OBJECT);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/vst2/AEffectOpcodes.h"
+#include "platform/webview/RecordingWebView.h"
 #include "tests/formats/LoadedModule.h"
 
 namespace {
@@ -27,19 +29,30 @@ struct HostCall
     VstInt32 opcode;
     VstInt32 index;
     float opt;
+    VstIntPtr value = 0;
 };
 std::vector<HostCall> gHostCalls;
 const char* gHostName = "Test Host";
 
-VstIntPtr RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr, void* ptr, float opt)
+VstIntPtr RecordingHost(AEffect*, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    gHostCalls.push_back({opcode, index, opt});
+    gHostCalls.push_back({opcode, index, opt, value});
     if (opcode == vst2::audioMasterGetProductString && ptr != nullptr)
     {
         std::strcpy(static_cast<char*>(ptr), gHostName);
         return 1;
     }
+    if (opcode == vst2::audioMasterGetVendorVersion)
+        return 2024;
     return 0;
+}
+
+std::vector<VstInt32> HostOpcodes()
+{
+    std::vector<VstInt32> opcodes;
+    for (const HostCall& call : gHostCalls)
+        opcodes.push_back(call.opcode);
+    return opcodes;
 }
 
 VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
@@ -232,6 +245,75 @@ TEST_F(Vst2EntryTest, EditorRectangleIsTheEditorSize)
     EXPECT_EQ(rect->right, 800);
 }
 
+TEST_F(Vst2EntryTest, OpeningIdentifiesTheHostByProductAndVersionAndAsksForIdleCalls)
+{
+    AEffect* effect = Create();
+    gHostCalls.clear();
+    Dispatch(effect, vst2::effOpen);
+    // The initialisation pass between them tells the host what it changed.
+    const std::vector<VstInt32> opcodes = HostOpcodes();
+    ASSERT_GE(opcodes.size(), 3u);
+    EXPECT_EQ(opcodes[0], vst2::audioMasterGetProductString);
+    EXPECT_EQ(opcodes[1], vst2::audioMasterGetVendorVersion);
+    EXPECT_EQ(opcodes.back(), vst2::audioMasterNeedIdle);
+}
+
+TEST_F(Vst2EntryTest, TheEditorOpensInTheHostsWindowAndAsksForTheSizeItTakes)
+{
+    AEffect* effect = CreateRunning();
+    EXPECT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, nullptr), 0);
+    // A window at twice the usual resolution: the editor takes twice its size.
+    webview::RecordingWebViewFactory window(192);
+    gHostCalls.clear();
+    ASSERT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, &window), 1);
+    EXPECT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, &window), 0);
+    ASSERT_EQ(window.Made(), 1u);
+    EXPECT_EQ(window.Last().loadedPages.size(), 1u);
+    ASSERT_FALSE(gHostCalls.empty());
+    EXPECT_EQ(gHostCalls.back().opcode, vst2::audioMasterSizeWindow);
+    EXPECT_EQ(gHostCalls.back().index, 1600);
+    EXPECT_EQ(gHostCalls.back().value, 1200);
+    vst2::ERect* rect = nullptr;
+    ASSERT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(rect->right, 1600);
+    EXPECT_EQ(rect->bottom, 1200);
+
+    EXPECT_EQ(Dispatch(effect, vst2::effEditClose), 1);
+    EXPECT_FALSE(window.IsLive(window.Last()));
+    // Closing with the editor open leaves no web view behind either.
+    ASSERT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, &window), 1);
+    Dispatch(effect, vst2::effClose);
+    made.pop_back();
+    EXPECT_FALSE(window.IsLive(window.Last()));
+}
+
+TEST_F(Vst2EntryTest, ARefusedBankChangesNothingItsNameIncluded)
+{
+    AEffect* effect = CreateRunning();
+    const std::vector<uint8_t> before = Chunk(effect, true);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } refused[] = {
+        {"document that does not parse",
+         ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("Warm").Byte(1).State("{\"params\":").bytes},
+        {"state past the end",
+         ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("Warm").Byte(1).Word(100000).Text("{}").bytes},
+    };
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(Dispatch(effect, vst2::effSetChunk, 0, static_cast<VstIntPtr>(r.bytes.size()),
+                           const_cast<uint8_t*>(r.bytes.data())),
+                  0);
+        char name[24] = {};
+        Dispatch(effect, vst2::effGetProgramName, 0, 0, name);
+        EXPECT_STREQ(name, "Empty");
+        EXPECT_EQ(Chunk(effect, true), before);
+    }
+}
+
 TEST_F(Vst2EntryTest, TheOnePresetHoldsTheDefaultStateInBothChunks)
 {
     AEffect* effect = Create();
@@ -293,6 +375,16 @@ TEST_F(Vst2EntryTest, ChunkReadingRules)
         // "Input Gain" runs from -30 to 30 dB.
         EXPECT_FLOAT_EQ(effect->getParameter(effect, kInputGain), static_cast<float>((c.inputGainDb + 30.0) / 60.0));
     }
+}
+
+TEST_F(Vst2EntryTest, ABankWithAnEmptySlotLeavesItEmpty)
+{
+    AEffect* effect = CreateRunning();
+    const auto bank = ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("None").Byte(0).bytes;
+    ASSERT_EQ(Dispatch(effect, vst2::effSetChunk, 0, static_cast<VstIntPtr>(bank.size()),
+                       const_cast<uint8_t*>(bank.data())),
+              1);
+    EXPECT_EQ(Chunk(effect, true), bank);
 }
 
 TEST_F(Vst2EntryTest, ALoadedBankBecomesThePreset)

@@ -512,17 +512,18 @@ TEST_F(IPlugVST3Test, SetStateRestoresParametersBypassAndThePage)
     plugin->DetachPage();
 }
 
-TEST_F(IPlugVST3Test, StateWithoutTheBypassWordRestoresButFails)
+TEST_F(IPlugVST3Test, StateWithoutTheBypassWordChangesNothingAndFails)
 {
     RecordingPage page;
     plugin->AttachPage(&page);
+    plugin->GetParam(0)->Set(2.0);
     std::vector<vst3::uint8> bytes = {8, 0, 0, 0};
     const double gain = -3.0;
     bytes.insert(bytes.end(), reinterpret_cast<const vst3::uint8*>(&gain),
                  reinterpret_cast<const vst3::uint8*>(&gain) + 8);
     auto stream = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(bytes));
     EXPECT_EQ(wrapper->setState(stream.get()), vst3::kResultFalse);
-    EXPECT_EQ(plugin->GetParam(0)->Value(), -3.0);
+    EXPECT_EQ(plugin->GetParam(0)->Value(), 2.0);
     EXPECT_TRUE(page.scripts.empty());
     plugin->DetachPage();
 

@@ -136,10 +136,11 @@ void SaveSnapshot(RunLoop& loop, GtkWidget* window, const std::string& path)
     cairo_surface_destroy(surface);
 }
 
-TEST(GtkEditor, StartUpSequenceReachesThePageAndItsMessagesComeBack)
+// One opening of the editor through the module of one form.
+void OpenThrough(const char* modulePath, const char* screenshotPath)
 {
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
-    PluginModule module(VELLUMBRA_MODULE_PATH);
+    SCOPED_TRACE(modulePath);
+    PluginModule module(modulePath);
     RunLoop loop;
     HostedPlugin plugin(module.Factory(), &loop);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -191,10 +192,19 @@ TEST(GtkEditor, StartUpSequenceReachesThePageAndItsMessagesComeBack)
                 EXPECT_GE(call["args"][1], -120.0);
             }
         }
-        SaveSnapshot(loop, window, VELLUMBRA_SCREENSHOT_PATH);
+        if (screenshotPath != nullptr)
+            SaveSnapshot(loop, window, screenshotPath);
         editor.Close();
     }
     gtk_widget_destroy(window);
+}
+
+TEST(GtkEditor, StartUpSequenceReachesThePageAndItsMessagesComeBack)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+    OpenThrough(VELLUMBRA_MODULE_PATH, VELLUMBRA_SCREENSHOT_PATH);
+    OpenThrough(VELLUMBRA_VST2_MODULE_PATH, nullptr);
+    OpenThrough(VELLUMBRA_AAX_MODULE_PATH, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,69 @@
+#include "platform/iplug/AAX_CEffectGUI_IPLUG.h"
+
+#include "platform/iplug/IPlugAAX.h"
+#include "platform/webview/WebView.h"
+
+namespace iplug {
+
+AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG()
+{
+    Uninitialize();
+}
+
+aax::AAX_Result AAX_CEffectGUI_IPLUG::Initialize(aax::AAX_IController* controller)
+{
+    if (controller == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    auto* parameters = dynamic_cast<IPlugAAX*>(controller->GetEffectParameters());
+    if (parameters == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    Uninitialize();
+    effect = parameters;
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize()
+{
+    SetViewContainer(nullptr);
+    effect = nullptr;
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(aax::AAX_IViewContainer* container)
+{
+    if (viewContainer != nullptr)
+    {
+        viewContainer = nullptr;
+        effect->GetCore().CloseEditor();
+    }
+    if (container == nullptr)
+        return aax::AAX_SUCCESS;
+    if (effect == nullptr || container->GetPtr() == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    auto& parent = *static_cast<webview::WebViewFactory*>(container->GetPtr());
+    const bool opened = effect->GetCore().OpenEditor(
+        parent, [container](int width, int height) { container->SetViewSize(width, height); });
+    if (!opened)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    viewContainer = container;
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(int32_t* width, int32_t* height) const
+{
+    if (effect == nullptr || width == nullptr || height == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    *width = effect->GetPlugin().GetEditorWidth();
+    *height = effect->GetPlugin().GetEditorHeight();
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
+{
+    if (effect == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    effect->GetCore().WakeTimers();
+    return aax::AAX_SUCCESS;
+}
+
+} // namespace iplug

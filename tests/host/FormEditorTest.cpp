@@ -1,0 +1,251 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/AudioThread.h"
+#include "host/HostedEditor.h"
+#include "host/HostedPlugin.h"
+#include "host/PluginModule.h"
+#include "platform/webview/RecordingWebView.h"
+
+// The editor and the idle timer as a host of each form sees them: the same
+// page, the same start-up sequence and the same timer through every module.
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using Edit = HostComponentHandler::Edit;
+
+constexpr vst3::ParamID kTapeHiss = 3;
+constexpr vst3::ParamID kTapeType = 10;
+constexpr vst3::ParamID kLink = 15;
+constexpr auto kTickInterval = 50ms;
+
+const char* const kModules[] = {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH};
+
+// The thread each script ran on, beside the recording view's scripts.
+class ThreadWatchingFactory final : public webview::WebViewFactory
+{
+public:
+    unsigned WindowDpi() override { return recording.WindowDpi(); }
+    webview::WebView* CreateWebView(webview::WebViewListener& listener, int width, int height, float scale) override
+    {
+        recording.CreateWebView(listener, width, height, scale);
+        return &watcher;
+    }
+    void DestroyWebView(webview::WebView*) override { recording.DestroyWebView(&recording.Last()); }
+
+    webview::RecordingWebView& View() { return recording.Last(); }
+    bool IsLive() { return recording.Made() > 0 && recording.IsLive(recording.Last()); }
+    std::vector<std::thread::id> scriptThreads;
+
+private:
+    class Watcher final : public webview::WebView
+    {
+    public:
+        explicit Watcher(ThreadWatchingFactory& owner) : owner(owner) {}
+        void AddScriptAtDocumentStart(const char* script) override { owner.View().AddScriptAtDocumentStart(script); }
+        void LoadPageFromText(const char* html) override { owner.View().LoadPageFromText(html); }
+        void EvaluateJavaScript(const char* script) override
+        {
+            owner.scriptThreads.push_back(std::this_thread::get_id());
+            owner.View().EvaluateJavaScript(script);
+        }
+        void SetBounds(int x, int y, int width, int height, float scale) override
+        {
+            owner.View().SetBounds(x, y, width, height, scale);
+        }
+
+    private:
+        ThreadWatchingFactory& owner;
+    };
+
+    webview::RecordingWebViewFactory recording;
+    Watcher watcher{*this};
+};
+
+struct RecordedEdit
+{
+    Edit edit;
+    vst3::ParamID id;
+    double value;
+    std::thread::id thread;
+};
+
+// One instance of a module, processing on the host's audio thread, its
+// edits recorded.
+struct Instance
+{
+    Instance(PluginModule& module, RunLoop& loop) : plugin((std::srand(1), module.Factory()), &loop)
+    {
+        plugin.WatchEdits([this](Edit edit, vst3::ParamID id, double value) {
+            edits.push_back({edit, id, value, std::this_thread::get_id()});
+        });
+        plugin.StartProcessing(48000.0, 2, 256);
+    }
+    // A host change, delivered with a block on the audio thread.
+    void Set(RunLoop& loop, vst3::ParamID id, double normalized)
+    {
+        plugin.SetParameter(id, normalized);
+        RunOnAudioThread(loop, [this] { plugin.DeliverPendingChanges(); });
+    }
+    int Performed(vst3::ParamID id) const
+    {
+        int count = 0;
+        for (const RecordedEdit& e : edits)
+            count += e.edit == Edit::kPerform && e.id == id;
+        return count;
+    }
+
+    HostedPlugin plugin;
+    std::vector<RecordedEdit> edits;
+};
+
+void Serve(RunLoop& loop, std::chrono::milliseconds time)
+{
+    const auto end = RunLoop::Clock::now() + time;
+    loop.RunUntil([&] { return RunLoop::Clock::now() >= end; });
+}
+
+int Count(const std::vector<std::string>& scripts, const std::string& start)
+{
+    int count = 0;
+    for (const std::string& s : scripts)
+        count += s.rfind(start, 0) == 0;
+    return count;
+}
+
+class FormEditor : public ::testing::TestWithParam<const char*>
+{
+protected:
+    PluginModule module{GetParam()};
+    RunLoop loop;
+};
+
+std::string FormName(const ::testing::TestParamInfo<const char*>& info)
+{
+    const char* const names[] = {"VST3", "VST2", "AAX"};
+    return names[info.index];
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryForm, FormEditor, ::testing::ValuesIn(kModules), FormName);
+
+// The scripts every form sends from opening until the page has its values.
+std::vector<std::string> StartUpScripts(const char* modulePath)
+{
+    PluginModule module(modulePath);
+    RunLoop loop;
+    Instance instance(module, loop);
+    ThreadWatchingFactory parent;
+    HostedEditor editor(instance.plugin.Controller());
+    editor.Open(parent);
+    EXPECT_EQ(parent.View().loadedPages.size(), 1u);
+    parent.View().FinishLoading();
+    return parent.View().scripts;
+}
+
+TEST(FormEditors, EveryFormOpensTheSamePageWithTheSameStartUpSequence)
+{
+    const std::vector<std::string> vst3 = StartUpScripts(VELLUMBRA_MODULE_PATH);
+    // Sixteen descriptions, sixteen values, then the about box's information.
+    ASSERT_EQ(vst3.size(), 33u);
+    EXPECT_EQ(Count(vst3, "SCMFD("), 16);
+    EXPECT_EQ(Count(vst3, "SPVFD("), 16);
+    EXPECT_THAT(vst3.back(), HasSubstr("SAMFD(-2,"));
+    EXPECT_EQ(StartUpScripts(VELLUMBRA_VST2_MODULE_PATH), vst3);
+    EXPECT_EQ(StartUpScripts(VELLUMBRA_AAX_MODULE_PATH), vst3);
+}
+
+// The meters reach the page on every tick, on the main thread only.
+TEST_P(FormEditor, TheIdleTimerTicksOnTheMainThreadWithTheEditorOpen)
+{
+    Instance instance(module, loop);
+    ThreadWatchingFactory parent;
+    HostedEditor editor(instance.plugin.Controller());
+    editor.Open(parent);
+    parent.View().FinishLoading();
+    parent.scriptThreads.clear();
+    const size_t before = parent.View().scripts.size();
+    const auto start = RunLoop::Clock::now();
+    Serve(loop, 20 * kTickInterval);
+    const auto served = RunLoop::Clock::now() - start;
+
+    const std::vector<std::string> ticks(parent.View().scripts.begin() + static_cast<long>(before),
+                                         parent.View().scripts.end());
+    const int metered = Count(ticks, "SCVFD(0, ");
+    // One tick per interval at most; the exact pace is the timer's own test,
+    // and a loaded machine may serve the loop late.
+    EXPECT_LE(metered, served / kTickInterval + 1);
+    EXPECT_GE(metered, 10);
+    EXPECT_EQ(Count(ticks, "SCVFD(3, "), metered);
+    for (const std::thread::id thread : parent.scriptThreads)
+        ASSERT_EQ(thread, std::this_thread::get_id());
+}
+
+// With no editor, the link shows the ticks: B adopts what A changes once per
+// tick of its own, and tells the host on the main thread.
+TEST_P(FormEditor, TheIdleTimerTicksWithoutAnEditorAndTheLinkIsFollowed)
+{
+    Instance a(module, loop);
+    Instance b(module, loop);
+    a.Set(loop, kTapeType, 1.0);
+    a.Set(loop, kLink, 1.0);
+    Serve(loop, 3 * kTickInterval);
+    EXPECT_EQ(b.plugin.CurrentNormalized(kLink), 1.0);
+    EXPECT_EQ(b.plugin.CurrentNormalized(kTapeType), 1.0);
+    EXPECT_GE(b.Performed(kTapeType), 1);
+
+    // Toggled as soon as B has taken the last value, for a second.
+    const int adoptedBefore = b.Performed(kTapeHiss);
+    const auto end = RunLoop::Clock::now() + 20 * kTickInterval;
+    int toggles = 0;
+    while (RunLoop::Clock::now() < end)
+    {
+        if (b.Performed(kTapeHiss) - adoptedBefore == toggles)
+            a.Set(loop, kTapeHiss, ++toggles % 2 == 0 ? 1.0 : 0.0);
+        Serve(loop, 1ms);
+    }
+    // At most one adoption per tick; fewer when the toggle comes late.
+    const int adopted = b.Performed(kTapeHiss) - adoptedBefore;
+    EXPECT_GE(adopted, 5);
+    EXPECT_LE(adopted, 21);
+    for (const RecordedEdit& e : b.edits)
+        ASSERT_EQ(e.thread, std::this_thread::get_id());
+}
+
+TEST_P(FormEditor, AHostChangeReachesThePageAtTheNextTickAndAPageEditReachesTheHost)
+{
+    Instance instance(module, loop);
+    ThreadWatchingFactory parent;
+    HostedEditor editor(instance.plugin.Controller());
+    editor.Open(parent);
+    parent.View().FinishLoading();
+
+    instance.Set(loop, kTapeType, 0.5);
+    Serve(loop, 2 * kTickInterval);
+    EXPECT_THAT(parent.View().scripts, Contains("SPVFD(10, 0.500000)"));
+
+    instance.edits.clear();
+    parent.View().PostMessage(R"({"msg":"BPCFUI","paramIdx":10})");
+    parent.View().PostMessage(R"({"msg":"SPVFUI","paramIdx":10,"value":1.0})");
+    parent.View().PostMessage(R"({"msg":"EPCFUI","paramIdx":10})");
+    Serve(loop, 2 * kTickInterval);
+    EXPECT_EQ(instance.plugin.CurrentNormalized(kTapeType), 1.0);
+    ASSERT_GE(instance.edits.size(), 3u);
+    EXPECT_EQ(instance.edits.front().edit, Edit::kBegin);
+    EXPECT_EQ(instance.edits.back().edit, Edit::kEnd);
+    EXPECT_EQ(instance.Performed(kTapeType), 1);
+    for (const RecordedEdit& e : instance.edits)
+        EXPECT_EQ(e.id, kTapeType);
+
+    editor.Close();
+    EXPECT_FALSE(parent.IsLive());
+}
+
+} // namespace
