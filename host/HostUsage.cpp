@@ -86,7 +86,8 @@ columns of info:
   flags    automate: a host may automate it; list: its values are the texts listed under "value
            texts"; bypass: the host's bypass switch; read-only, hidden: as a host treats them
 
-exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage;
+exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage (an unknown command,
+  option, parameter name or value, --version with anything else, a folder given as an output);
   a render that clipped exits 0 with a warning.
 
 examples:
