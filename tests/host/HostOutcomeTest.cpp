@@ -196,7 +196,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
     {
         std::string file;
         int format; // libsndfile's format word; container alone for lossy ones
-        int64_t frames; // -1: not checked (an MP3 carries encoder padding)
+        int64_t frames;
     };
     struct Case
     {
@@ -294,7 +294,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
          {{"out.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, kInputFrames}}},
         {{"render", "in.wav", "out.au", "--format", "16"}, 0, {}, "", {"out.au"}, {}, {},
          {{"out.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, kInputFrames}}},
-        {{"render", "in.wav", "out.mp3"}, 0, {}, "", {"out.mp3"}, {}, {}, {{"out.mp3", SF_FORMAT_MPEG, -1}}},
+        {{"render", "in.wav", "out.mp3"}, 0, {}, "", {"out.mp3"}, {}, {}, {{"out.mp3", SF_FORMAT_MPEG, kInputFrames}}},
         // --tail adds to the input's length.
         {{"render", "in.wav", "out.wav", "--tail", "0.25"}, 0, {"rendered 0.75 s"}, "", {"out.wav"}, {}, {},
          {{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kInputFrames + kRate / 4}}},
@@ -362,10 +362,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
             AudioFileReader reader((folder / file).string());
             const int mask = (format & SF_FORMAT_SUBMASK) != 0 ? ~0 : SF_FORMAT_TYPEMASK;
             EXPECT_EQ(reader.Format() & mask, format) << file;
-            if (frames >= 0)
-            {
-                EXPECT_EQ(reader.Frames(), frames) << file;
-            }
+            EXPECT_EQ(reader.Frames(), frames) << file;
         }
     }
 }
