@@ -89,11 +89,34 @@ AudioFileReader::AudioFileReader(const std::string& path) : path(path)
         throw HostError("cannot read audio file '" + path + "': there is no such file");
     if (std::filesystem::is_directory(path, error))
         throw HostError("cannot read audio file '" + path + "': it is a folder");
+    if (!Mp3FileReader::Recognises(path))
+        OpenLibsndfile();
+    if (file == nullptr)
+        OpenMp3();
+    interleaved.resize(static_cast<size_t>(kChunkFrames * info.channels));
+}
+
+AudioFileReader::~AudioFileReader()
+{
+    if (file != nullptr)
+        sf_close(file);
+}
+
+void AudioFileReader::OpenLibsndfile()
+{
     file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
     {
         throw HostError("cannot read audio file '" + path +
                         "': " + OpenFailure(sf_error(nullptr), LibraryText(sf_strerror(nullptr))));
+    }
+    // libsndfile finds MPEG audio behind other leading bytes too; its length
+    // for it may be an estimate.
+    if ((info.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_MPEG)
+    {
+        sf_close(file);
+        file = nullptr;
+        return;
     }
     if (info.channels <= 0 || info.samplerate <= 0 || info.frames == 0)
     {
@@ -108,12 +131,15 @@ AudioFileReader::AudioFileReader(const std::string& path) : path(path)
         throw HostError("audio file '" + path + "' is cut short: its header announces more audio than the file " +
                         "holds (only " + there + " of audio are there); it was probably not completely written or copied");
     }
-    interleaved.resize(static_cast<size_t>(kChunkFrames * info.channels));
 }
 
-AudioFileReader::~AudioFileReader()
+void AudioFileReader::OpenMp3()
 {
-    sf_close(file);
+    mp3 = std::make_unique<Mp3FileReader>(path);
+    info.channels = mp3->Channels();
+    info.samplerate = mp3->SampleRate();
+    info.frames = mp3->Frames();
+    info.format = mp3->Format();
 }
 
 int64_t AudioFileReader::Read(double* const* channels, int64_t frames)
@@ -123,17 +149,8 @@ int64_t AudioFileReader::Read(double* const* channels, int64_t frames)
     while (done < frames)
     {
         const int64_t wanted = std::min(kChunkFrames, frames - done);
-        const sf_count_t got = sf_readf_double(file, interleaved.data(), wanted);
-        const bool failed = got < 0 || sf_error(file) != SF_ERR_NO_ERROR;
-        const bool endsEarly = got < wanted && info.frames != SF_COUNT_MAX && position + got < info.frames;
-        if (failed || endsEarly)
-        {
-            throw HostError("audio file '" + path + "' is cut short or damaged: its audio breaks off after " +
-                            Seconds(position + std::max<sf_count_t>(got, 0), info.samplerate) + " of the " +
-                            Seconds(info.frames, info.samplerate) + " its header announces" +
-                            (failed ? " (libsndfile says: " + LibraryText(sf_strerror(file)) + ")" : ""));
-        }
-        for (sf_count_t frame = 0; frame < got; ++frame)
+        const int64_t got = mp3 != nullptr ? mp3->Read(interleaved.data(), wanted) : ReadLibsndfile(wanted);
+        for (int64_t frame = 0; frame < got; ++frame)
         {
             for (int channel = 0; channel < count; ++channel)
             {
@@ -146,4 +163,21 @@ int64_t AudioFileReader::Read(double* const* channels, int64_t frames)
             break;
     }
     return done;
+}
+
+// The formats left to libsndfile give their exact length: audio that ends
+// before it is cut short.
+int64_t AudioFileReader::ReadLibsndfile(int64_t frames)
+{
+    const sf_count_t got = sf_readf_double(file, interleaved.data(), frames);
+    const bool failed = got < 0 || sf_error(file) != SF_ERR_NO_ERROR;
+    const bool endsEarly = got < frames && info.frames != SF_COUNT_MAX && position + got < info.frames;
+    if (failed || endsEarly)
+    {
+        throw HostError("audio file '" + path + "' is cut short or damaged: its audio breaks off after " +
+                        Seconds(position + std::max<sf_count_t>(got, 0), info.samplerate) + " of the " +
+                        Seconds(info.frames, info.samplerate) + " its header announces" +
+                        (failed ? " (libsndfile says: " + LibraryText(sf_strerror(file)) + ")" : ""));
+    }
+    return got;
 }

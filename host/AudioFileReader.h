@@ -2,12 +2,15 @@
 
 #include <sndfile.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/AudioStream.h"
+#include "host/Mp3FileReader.h"
 
-// Reads an audio file of any format libsndfile knows, as 64-bit samples.
+// Reads an audio file of any format libsndfile knows, as 64-bit samples;
+// MPEG audio through libmpg123, which reads such a stream to its true end.
 class AudioFileReader : public AudioSource
 {
 public:
@@ -20,6 +23,7 @@ public:
 
     int Channels() const override { return info.channels; }
     int SampleRate() const { return info.samplerate; }
+    // The frames the file holds (an MP3's as its decoder gives them).
     int64_t Frames() const { return info.frames; }
     // libsndfile's format word of the file (container and sample encoding).
     int Format() const { return info.format; }
@@ -29,9 +33,14 @@ public:
     int64_t Read(double* const* channels, int64_t frames) override;
 
 private:
+    void OpenLibsndfile();
+    void OpenMp3();
+    int64_t ReadLibsndfile(int64_t frames);
+
     std::string path;
     SF_INFO info{};
     SNDFILE* file = nullptr;
+    std::unique_ptr<Mp3FileReader> mp3;
     int64_t position = 0;
     std::vector<double> interleaved;
 };

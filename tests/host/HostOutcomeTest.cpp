@@ -18,6 +18,7 @@
 #include "host/AudioFileReader.h"
 #include "host/OutputFormat.h"
 #include "tests/host/HostTestFiles.h"
+#include "tests/host/Mp3Streams.h"
 
 namespace {
 
@@ -161,6 +162,20 @@ protected:
         std::string unfinished = wav;
         unfinished.replace(data + 4, 4, std::string(4, '\0'));
         std::ofstream(at("unfinished.wav"), std::ios::binary) << unfinished;
+        // MP3: a copy cut in half, whose header frame announces the whole,
+        // and the stream without that frame, whose length libsndfile can only
+        // estimate (from the first frame's bit rate, far too short here).
+        if (WritableExtensions().find(".mp3") != std::string::npos)
+        {
+            WriteAudio(at("whole.mp3"), kRate, SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III,
+                       {Sine(0.5, kInputFrames), Sine(0.25, kInputFrames)});
+            const std::string mp3 = Contents(fixtures / "whole.mp3");
+            std::ofstream(at("cut.mp3"), std::ios::binary) << mp3.substr(0, mp3.size() / 2);
+            const std::string bare = WithoutFirstFrame(mp3);
+            std::ofstream(at("bare.mp3"), std::ios::binary) << bare;
+            bareMp3Frames = MpegSamples(bare).value_or(0);
+            fs::remove(fixtures / "whole.mp3");
+        }
         std::ofstream(at("notes.txt")) << "These are not samples.\n";
         std::ofstream(at("bypassed.json"))
             << "{\"bypass\": true,\n \"params\": [{\"name\": \"Tape Type\", \"value\": 2}]}\n";
@@ -172,6 +187,7 @@ protected:
     }
 
     fs::path fixtures;
+    int64_t bareMp3Frames = 0;
 };
 
 TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
@@ -180,7 +196,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
     {
         std::string file;
         int format; // libsndfile's format word; container alone for lossy ones
-        int64_t frames; // -1: not checked (an MP3 carries encoder padding)
+        int64_t frames;
     };
     struct Case
     {
@@ -239,6 +255,12 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
         {{"render", "ends-early.flac", "out.flac"},
          1, {"audio file 'ends-early.flac' is cut short or damaged: its audio breaks off after 0.2"}, "libsndfile says",
          {}, {"out.flac"}, {}, {}},
+        // Libraries' warnings stay out of the one line that says why.
+        {{"render", "cut.mp3", "out.wav"},
+         1, {"audio file 'cut.mp3' is cut short: its header announces 0.50 s of audio, the file holds only 0."},
+         "arning", {}, {"out.wav"}, {}, {}},
+        {{"render", "bare.mp3", "out.wav"}, 0, {"wrote out.wav"}, "", {"out.wav"}, {}, {},
+         {{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, bareMp3Frames}}},
         {{"render", "unfinished.wav", "out.wav"},
          1, {"cannot read audio file 'unfinished.wav': its header announces no audio"}, "", {}, {"out.wav"}, {}, {}},
         {{"render", "streamed.wav", "out.wav"}, 0, {"rendered 0.50 s"}, "", {}, {}, {},
@@ -272,7 +294,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
          {{"out.w64", SF_FORMAT_W64 | SF_FORMAT_FLOAT, kInputFrames}}},
         {{"render", "in.wav", "out.au", "--format", "16"}, 0, {}, "", {"out.au"}, {}, {},
          {{"out.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, kInputFrames}}},
-        {{"render", "in.wav", "out.mp3"}, 0, {}, "", {"out.mp3"}, {}, {}, {{"out.mp3", SF_FORMAT_MPEG, -1}}},
+        {{"render", "in.wav", "out.mp3"}, 0, {}, "", {"out.mp3"}, {}, {}, {{"out.mp3", SF_FORMAT_MPEG, kInputFrames}}},
         // --tail adds to the input's length.
         {{"render", "in.wav", "out.wav", "--tail", "0.25"}, 0, {"rendered 0.75 s"}, "", {"out.wav"}, {}, {},
          {{"out.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, kInputFrames + kRate / 4}}},
@@ -340,10 +362,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
             AudioFileReader reader((folder / file).string());
             const int mask = (format & SF_FORMAT_SUBMASK) != 0 ? ~0 : SF_FORMAT_TYPEMASK;
             EXPECT_EQ(reader.Format() & mask, format) << file;
-            if (frames >= 0)
-            {
-                EXPECT_EQ(reader.Frames(), frames) << file;
-            }
+            EXPECT_EQ(reader.Frames(), frames) << file;
         }
     }
 }

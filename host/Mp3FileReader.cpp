@@ -1,0 +1,168 @@
+#include "host/Mp3FileReader.h"
+
+#include <mpg123.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "host/HostError.h"
+
+namespace {
+
+// Frames per decoder call: bounds the decoding buffer.
+constexpr int64_t kChunkFrames = 4096;
+constexpr size_t kId3HeaderBytes = 10;
+constexpr int kId3FooterFlag = 0x10;
+
+// An ID3v2 tag's size is four 7-bit bytes, not counting its header and footer.
+size_t Id3TagBytes(const unsigned char* header)
+{
+    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3')
+        return 0;
+    size_t size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (header[i] & 0x7F);
+    return kId3HeaderBytes + size + ((header[5] & kId3FooterFlag) != 0 ? kId3HeaderBytes : 0);
+}
+
+// Frame sync, then no reserved version, layer, bit rate or sample rate.
+bool IsFrameHeader(const unsigned char* bytes)
+{
+    const uint32_t header = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+    return (header >> 21) == 0x7FF && ((header >> 19) & 3) != 1 && ((header >> 17) & 3) != 0 &&
+           ((header >> 12) & 15) != 15 && ((header >> 10) & 3) != 3;
+}
+
+int LayerFormat(int layer)
+{
+    switch (layer)
+    {
+    case 1:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_I;
+    case 2:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_II;
+    default:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    }
+}
+
+std::string Seconds(int64_t frames, int sampleRate)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / sampleRate);
+    return text;
+}
+
+// Float output at every rate MPEG has, in the stream's own channel count.
+void AllowFloatOutput(mpg123_handle* handle)
+{
+    mpg123_format_none(handle);
+    const long* rates = nullptr;
+    size_t count = 0;
+    mpg123_rates(&rates, &count);
+    for (size_t i = 0; i < count; ++i)
+        mpg123_format(handle, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+}
+
+} // namespace
+
+bool Mp3FileReader::Recognises(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    unsigned char bytes[kId3HeaderBytes] = {};
+    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
+    if (in.gcount() < 4)
+        return false;
+    in.clear();
+    if (const size_t tag = Id3TagBytes(bytes))
+    {
+        if (!in.seekg(static_cast<std::streamoff>(tag)) || !in.read(reinterpret_cast<char*>(bytes), 4))
+            return false;
+    }
+    return IsFrameHeader(bytes);
+}
+
+Mp3FileReader::Mp3FileReader(const std::string& path) : path(path)
+{
+    int error = MPG123_OK;
+    handle.reset(mpg123_new(nullptr, &error));
+    if (handle == nullptr)
+        throw HostError("cannot read audio file '" + path + "': libmpg123 says: " + mpg123_plain_strerror(error));
+    mpg123_handle* const decoder = handle.get();
+    // Warnings would go to stderr beside the host's own line.
+    mpg123_param(decoder, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+    AllowFloatOutput(decoder);
+    long rate = 0;
+    int encoding = 0;
+    if (mpg123_open(decoder, path.c_str()) != MPG123_OK ||
+        mpg123_getformat(decoder, &rate, &channels, &encoding) != MPG123_OK)
+    {
+        throw HostError("cannot read audio file '" + path +
+                        "': it is damaged or no MPEG audio libmpg123 reads (libmpg123 says: " +
+                        mpg123_strerror(decoder) + ")");
+    }
+    sampleRate = static_cast<int>(rate);
+    // The stream keeps this format to its end: a part stitched on at another
+    // rate or channel count is converted.
+    mpg123_format_none(decoder);
+    mpg123_format(decoder, rate, channels, MPG123_ENC_FLOAT_32);
+    mpg123_frameinfo2 frame{};
+    mpg123_info2(decoder, &frame);
+    format = LayerFormat(frame.layer);
+
+    // Before the scan the length comes from the length header (whose LAME
+    // part gives the encoder's delay) or is an estimate; after it, it is what
+    // the stream holds.
+    long encoderDelay = -1;
+    double unused = 0;
+    const bool lengthHeader = mpg123_getstate2(decoder, MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK &&
+                              encoderDelay >= 0;
+    const off_t announcedFrames = mpg123_framelength(decoder);
+    const off_t announced = mpg123_length(decoder);
+    if (mpg123_scan(decoder) != MPG123_OK)
+        throw HostError("audio file '" + path + "' is damaged (libmpg123 says: " + mpg123_strerror(decoder) + ")");
+    const off_t held = mpg123_length(decoder);
+    if (lengthHeader && mpg123_framelength(decoder) < announcedFrames)
+    {
+        throw HostError("audio file '" + path + "' is cut short: its header announces " +
+                        Seconds(announced, sampleRate) + " of audio, the file holds only " +
+                        Seconds(std::max<off_t>(held, 0), sampleRate) +
+                        "; it was probably not completely written or copied");
+    }
+    if (held <= 0)
+        throw HostError("cannot read audio file '" + path + "': it holds no audio");
+    frames = held;
+    decoded.resize(static_cast<size_t>(kChunkFrames * channels));
+}
+
+void Mp3FileReader::HandleDeleter::operator()(mpg123_handle* handle) const
+{
+    mpg123_delete(handle);
+}
+
+int64_t Mp3FileReader::Read(double* interleaved, int64_t count)
+{
+    const size_t frameBytes = sizeof(float) * static_cast<size_t>(channels);
+    int64_t done = 0;
+    while (done < count && !ended)
+    {
+        const int64_t wanted = std::min(kChunkFrames, count - done);
+        size_t bytes = 0;
+        const int result = mpg123_read(handle.get(), decoded.data(), static_cast<size_t>(wanted) * frameBytes, &bytes);
+        const auto got = static_cast<int64_t>(bytes / frameBytes);
+        std::copy_n(decoded.begin(), got * channels, interleaved + done * channels);
+        done += got;
+        if (result == MPG123_DONE)
+            ended = true;
+        else if (result != MPG123_OK && result != MPG123_NEW_FORMAT)
+        {
+            throw HostError("audio file '" + path + "' is damaged: its audio breaks off after " +
+                            Seconds(position + done, sampleRate) + " (libmpg123 says: " +
+                            mpg123_strerror(handle.get()) + ")");
+        }
+    }
+    position += done;
+    return done;
+}
