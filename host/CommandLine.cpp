@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "host/HostError.h"
 #include "host/ValueFormat.h"
@@ -150,6 +151,14 @@ std::string Owners(const std::string& option)
     return text;
 }
 
+// Said before the extension check, which would only find none.
+void RefuseFolder(const std::string& path, const std::string& what)
+{
+    std::error_code error;
+    if (!path.empty() && std::filesystem::is_directory(path, error))
+        throw UsageError("'" + path + "' is a folder; " + what + " wants a file name");
+}
+
 } // namespace
 
 HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
@@ -157,6 +166,7 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
     HostOptions options;
     std::vector<std::pair<const OptionRule*, std::string>> given;
     std::vector<std::string> positional;
+    bool versionAsked = false;
     for (size_t i = 0; i < arguments.size(); ++i)
     {
         const std::string& argument = arguments[i];
@@ -167,8 +177,8 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
         }
         if (argument == "--version")
         {
-            options.command = Command::kVersion;
-            return options;
+            versionAsked = true;
+            continue;
         }
         if (argument.size() < 2 || argument[0] != '-')
         {
@@ -181,6 +191,15 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
         given.emplace_back(&rule, rule.takesValue ? arguments[++i] : std::string());
     }
 
+    if (versionAsked)
+    {
+        const auto other = std::find_if(arguments.begin(), arguments.end(),
+                                        [](const std::string& argument) { return argument != "--version"; });
+        if (other != arguments.end())
+            throw UsageError("--version takes no other arguments, not '" + *other + "'");
+        options.command = Command::kVersion;
+        return options;
+    }
     if (positional.empty())
         throw UsageError("no command given");
     const CommandRule& command = FindCommand(positional[0]);
@@ -201,6 +220,9 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
         }
         rule->apply(options, value);
     }
+    RefuseFolder(options.outputPath, "the output");
+    RefuseFolder(options.stateToSave, "--save-state");
+    RefuseFolder(options.pagePath, "--page");
     if (command.writesAudio)
         CheckOutputFormat(options.outputPath, options.sampleFormat);
     if (command.command == Command::kBridge && options.pagePath.empty())

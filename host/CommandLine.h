@@ -49,7 +49,8 @@ struct HostOptions
 inline constexpr int kMaxBlockSize = 8192;
 
 // Throws UsageError for anything it does not understand, for an option that
-// does not belong to the command, and for an audio output whose extension
-// names no format written here.
+// does not belong to the command, for --version with anything else, for an
+// output that is a folder, and for an audio output whose extension names no
+// format written here.
 HostOptions ParseCommandLine(const std::vector<std::string>& arguments);
 

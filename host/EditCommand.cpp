@@ -5,6 +5,7 @@
 #include "host/AudioThread.h"
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
+#include "host/PendingFile.h"
 #include "host/RealTimePlayer.h"
 #include "host/StateFile.h"
 #include "platform/webview/gtk/GtkWebView.h"
@@ -53,6 +54,10 @@ struct EditorWindow
 
 void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out)
 {
+    // Before the window opens: a session's edits must not meet a target that
+    // cannot be written only when it ends.
+    if (!options.stateToSave.empty())
+        PendingFile::CheckWritable(options.stateToSave);
     if (!gtk_init_check(nullptr, nullptr))
     {
         throw HostError("no display is available: 'edit' opens a window (on a machine without one, "
@@ -96,7 +101,7 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
 
     if (!options.stateToSave.empty())
     {
-        WriteStateFile(options.stateToSave, plugin.SaveState());
+        WriteStateFileOrKeep(options.stateToSave, plugin.SaveState());
         out << "wrote " << options.stateToSave << "\n";
     }
 }

@@ -32,7 +32,10 @@ options, and the commands that take them:
                            repeatable
   --load-state <file>      info, render, save-state, edit, bridge: load a state file before the
                            --set settings
-  --save-state <file>      edit: write the plug-in's state when the window closes
+  --save-state <file>      edit: write the plug-in's state when the window closes (checked before
+                           the window opens; should that write fail, the state is kept in a new
+                           file in the temporary folder, else the working folder, which the
+                           message names)
   --input <file>           edit: the audio file to play (default: the demo signal)
   --page <file>            bridge: where to write the editor's page
   --block <frames>         render, edit, bridge: block size, 1 to 8192 (default 512)
@@ -86,7 +89,8 @@ columns of info:
   flags    automate: a host may automate it; list: its values are the texts listed under "value
            texts"; bypass: the host's bypass switch; read-only, hidden: as a host treats them
 
-exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage;
+exit status: 0 done, 1 failed (one line on stderr says why), 2 wrong usage (an unknown command,
+  option, parameter name or value, --version with anything else, a folder given as an output);
   a render that clipped exits 0 with a warning.
 
 examples:

@@ -52,7 +52,7 @@ const ParameterDescription& ParameterLookup::Find(const std::string& name) const
     std::string known;
     for (const auto& parameter : parameters)
         known += (known.empty() ? "\"" : ", \"") + parameter.title + "\"";
-    throw HostError("unknown parameter '" + name + "'; the parameters are " + known);
+    throw UsageError("unknown parameter '" + name + "'; the parameters are " + known);
 }
 
 double ParameterLookup::NormalizedFromText(const ParameterDescription& parameter,
@@ -98,5 +98,5 @@ double ParameterLookup::NormalizedFromText(const ParameterDescription& parameter
                    plugin.ValueText(parameter.id, 1.0) +
                    (parameter.units.empty() ? "" : " " + parameter.units);
     }
-    throw HostError("'" + text + "' is not a value of \"" + parameter.title + "\"; it takes " + accepted);
+    throw UsageError("'" + text + "' is not a value of \"" + parameter.title + "\"; it takes " + accepted);
 }

@@ -5,18 +5,19 @@
 #include "host/HostedPlugin.h"
 
 // Finds parameters by name and turns the user's value texts into normalised
-// values, with messages that say what would have been accepted.
+// values, with messages that say what would have been accepted. A name or
+// value it does not take is the user's mistake: UsageError.
 class ParameterLookup
 {
 public:
     explicit ParameterLookup(const HostedPlugin& plugin) : plugin(plugin) {}
 
-    // Exact name first, then ignoring case. Throws HostError listing the names.
+    // Exact name first, then ignoring case. Throws UsageError listing the names.
     const ParameterDescription& Find(const std::string& name) const;
 
     // A value text of the parameter (ignoring case), or a number in its unit,
     // optionally followed by the unit. Numbers outside the range, and numbers
-    // between the steps of a stepped parameter, are refused with HostError.
+    // between the steps of a stepped parameter, are refused with UsageError.
     double NormalizedFromText(const ParameterDescription& parameter, const std::string& text) const;
 
 private:

@@ -120,7 +120,30 @@ std::string HiddenNameBeside(const std::string& folder, const std::string& targe
     return name;
 }
 
+std::string ReasonFor(int error)
+{
+    if (error == EFBIG)
+        return "the file-size limit was reached";
+    if (error == ENOSPC)
+        return "no space left on the disk";
+    return LowerCaseFirst(std::strerror(error));
+}
+
 } // namespace
+
+void PendingFile::CheckWritable(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status))
+    {
+        if (access(path.c_str(), W_OK) != 0)
+            throw HostError("cannot write '" + path + "': " + ReasonFor(errno));
+        return;
+    }
+    const PendingFile probe(path);
+}
 
 PendingFile::PendingFile(const std::string& requested) : path(requested)
 {
@@ -278,11 +301,6 @@ void PendingFile::Commit()
 
 std::string PendingFile::FailureText(int error) const
 {
-    std::string reason = LowerCaseFirst(std::strerror(error));
-    if (error == EFBIG)
-        reason = "the file-size limit was reached";
-    else if (error == ENOSPC)
-        reason = "no space left on the disk";
-    return "cannot write '" + path + "': " + reason +
+    return "cannot write '" + path + "': " + ReasonFor(error) +
            (direct ? "" : "; no output was written, an earlier file of that name is unchanged");
 }

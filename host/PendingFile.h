@@ -14,6 +14,10 @@ class PendingFile
 public:
     // Throws HostError when the file cannot be created there.
     explicit PendingFile(const std::string& path);
+    // Throws HostError, as the constructor would, when the file could not be
+    // created there now; leaves nothing behind. A device or pipe is only
+    // checked for permission, not opened (a pipe would wait for its reader).
+    static void CheckWritable(const std::string& path);
     // Discards the file unless it was committed.
     ~PendingFile();
     PendingFile(const PendingFile&) = delete;

@@ -1,10 +1,12 @@
 #include "host/StateFile.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <unistd.h>
 
 #include "host/HostError.h"
 #include "host/PendingFile.h"
@@ -118,6 +120,21 @@ std::string DocumentFromFramed(const std::vector<uint8_t>& state)
     return Layout(document);
 }
 
+// A new, empty file of this process in `folder` for a state meant for
+// `target`: "vellumbra-<name>-XXXXXX<extension>". Empty when none can be made.
+std::string NewFileFor(const std::filesystem::path& folder, const std::string& target)
+{
+    const std::filesystem::path name = std::filesystem::path(target).filename();
+    const std::string stem = name.stem().empty() ? "state" : name.stem().string();
+    const std::string extension = name.extension().string();
+    std::string pattern = (folder / ("vellumbra-" + stem + "-XXXXXX" + extension)).string();
+    const int descriptor = mkstemps(pattern.data(), static_cast<int>(extension.size()));
+    if (descriptor < 0)
+        return {};
+    close(descriptor);
+    return pattern;
+}
+
 } // namespace
 
 std::vector<uint8_t> ReadStateFile(const std::string& path)
@@ -168,4 +185,37 @@ void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state)
         file.Write(state.data(), state.size());
     }
     file.Commit();
+}
+
+void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state)
+{
+    std::string why;
+    try
+    {
+        WriteStateFile(path, state);
+        return;
+    }
+    catch (const HostError& failure)
+    {
+        why = failure.what();
+    }
+    std::error_code error;
+    for (const std::filesystem::path& folder :
+         {std::filesystem::temp_directory_path(error), std::filesystem::current_path(error)})
+    {
+        const std::string kept = folder.empty() ? std::string() : NewFileFor(folder, path);
+        if (kept.empty())
+            continue;
+        try
+        {
+            WriteStateFile(kept, state);
+        }
+        catch (const HostError&)
+        {
+            std::filesystem::remove(kept, error);
+            continue;
+        }
+        throw HostError(why + "; the state is kept in '" + kept + "'");
+    }
+    throw HostError(why + "; the state could not be kept in the temporary or the working folder either");
 }

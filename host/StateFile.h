@@ -22,3 +22,10 @@ std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& state);
 // Writes the state in the form the name asks for; the file appears only
 // when complete. Throws HostError when it cannot be written.
 void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state);
+
+// For a state that exists nowhere else, such as an editing session's: writes
+// it to `path` and, when that fails, keeps it in a new file of the temporary
+// folder (or else the working folder) named after the target, with its
+// extension and so its form; then throws HostError saying why the target
+// was not written and where the state is.
+void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state);

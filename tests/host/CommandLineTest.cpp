@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/CommandLine.h"
 #include "host/HostError.h"
+#include "tests/TestFolder.h"
 
 namespace {
 
@@ -93,8 +96,70 @@ TEST(CommandLineTest, OptionsOfAnotherCommandAreRefused)
             EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
         }
     }
-    // Help and version answer whatever else is there.
-    EXPECT_EQ(ParseCommandLine({"generate", "--version", "--set"}).command, Command::kVersion);
+    // Help answers whatever else is there.
+    EXPECT_EQ(ParseCommandLine({"generate", "--help", "--set"}).command, Command::kHelp);
+}
+
+// The first line of the UsageError the arguments meet; empty when they parse.
+std::string UsageMistake(const std::vector<std::string>& arguments)
+{
+    try
+    {
+        ParseCommandLine(arguments);
+    }
+    catch (const UsageError& error)
+    {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(CommandLineTest, VersionStandsAlone)
+{
+    EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::kVersion);
+    EXPECT_EQ(ParseCommandLine({"--version", "--help"}).command, Command::kHelp);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--version", "extra"}, "--version takes no other arguments, not 'extra'"},
+        {{"extra", "--version"}, "--version takes no other arguments, not 'extra'"},
+        {{"info", "--version"}, "--version takes no other arguments, not 'info'"},
+        {{"--version", "--progress"}, "--version takes no other arguments, not '--progress'"},
+        {{"--version", "--set"}, "--set needs a value"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UsageMistake(c.arguments), c.message) << c.arguments.back();
+}
+
+TEST(CommandLineTest, AFolderGivenAsAnOutputIsSaidToBeOne)
+{
+    const std::filesystem::path folder = FreshTestFolder("command-line-folder");
+    const std::string plain = folder.string();
+    const std::string withExtension = (folder / "takes.wav").string();
+    std::filesystem::create_directory(withExtension);
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"render", "in.wav", plain}, "'" + plain + "' is a folder; the output wants a file name"},
+        {{"render", "in.wav", plain + "/"}, "'" + plain + "/' is a folder; the output wants a file name"},
+        {{"render", "in.wav", withExtension}, "'" + withExtension + "' is a folder; the output wants a file name"},
+        {{"generate", plain, "--format", "16"}, "'" + plain + "' is a folder; the output wants a file name"},
+        {{"save-state", plain}, "'" + plain + "' is a folder; the output wants a file name"},
+        {{"edit", "--save-state", plain}, "'" + plain + "' is a folder; --save-state wants a file name"},
+        {{"bridge", "--page", plain}, "'" + plain + "' is a folder; --page wants a file name"},
+        // A name that is no folder keeps the extension's message.
+        {{"render", "in.wav", (folder / "take").string()},
+         "'" + (folder / "take").string() + "' has no extension; the output's extension picks its format: "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(UsageMistake(c.arguments).rfind(c.message, 0), 0u) << UsageMistake(c.arguments);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -1,9 +1,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <gtk/gtk.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -127,6 +137,196 @@ TEST_F(EditorCommands, EditSaysWhenThereIsNoDisplay)
 {
     EXPECT_EQ(RunProgram("edit", "", "env -u DISPLAY -u WAYLAND_DISPLAY"), 1);
     EXPECT_THAT(Err(), HasSubstr("no display is available"));
+}
+
+TEST_F(EditorCommands, EditRefusesATargetItCannotWriteBeforeItLooksForADisplay)
+{
+    std::ofstream(PathFor("plain-file")) << "a file, not a folder";
+    ASSERT_EQ(mkfifo(PathFor("pipe").c_str(), 0600), 0);
+    struct Case
+    {
+        std::string target;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {PathFor("no/such/folder/s.state"),
+         1,
+         "cannot write '" + PathFor("no/such/folder/s.state") + "': no such file or directory"},
+        {PathFor("plain-file/s.json"), 1, "cannot write '" + PathFor("plain-file/s.json") + "': not a directory"},
+        {directory.string(), 2, "'" + directory.string() + "' is a folder; --save-state wants a file name"},
+        // A pipe is written only at the end: the check does not wait for its reader.
+        {PathFor("pipe"), 1, "no display is available"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(RunProgram("edit --save-state " + c.target, "", "env -u DISPLAY -u WAYLAND_DISPLAY"), c.status);
+        EXPECT_THAT(Lines(Err()), ElementsAre(::testing::StartsWith("vellumbra-host: " + c.message)));
+        EXPECT_TRUE(Out().empty());
+    }
+}
+
+// An X server of the test's own: Xvfb picks a free display and says which
+// once it takes clients. Ended with the test.
+class OwnDisplay
+{
+public:
+    OwnDisplay()
+    {
+        int ready[2];
+        if (pipe(ready) != 0)
+            return;
+        const std::string fd = std::to_string(ready[1]);
+        server = fork();
+        if (server == 0)
+        {
+            close(ready[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(ready[1]);
+        char text[16] = {};
+        for (size_t got = 0; got + 1 < sizeof text;)
+        {
+            const ssize_t count = read(ready[0], text + got, sizeof text - 1 - got);
+            if (count <= 0 || std::memchr(text, '\n', got + static_cast<size_t>(count)) != nullptr)
+                break;
+            got += static_cast<size_t>(count);
+        }
+        close(ready[0]);
+        if (text[0] >= '0' && text[0] <= '9')
+            name = ":" + std::string(text, std::strcspn(text, "\n"));
+    }
+    ~OwnDisplay()
+    {
+        if (server <= 0)
+            return;
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
+    }
+    OwnDisplay(const OwnDisplay&) = delete;
+    OwnDisplay& operator=(const OwnDisplay&) = delete;
+
+    // ":N", or empty when no server started.
+    std::string name;
+
+private:
+    pid_t server = -1;
+};
+
+// Sets an environment variable for the test's span.
+class Setting
+{
+public:
+    Setting(const char* name, const std::string& value) : name(name)
+    {
+        const char* before = std::getenv(name);
+        if (before != nullptr)
+            earlier = before;
+        hadOne = before != nullptr;
+        setenv(name, value.c_str(), 1);
+    }
+    ~Setting()
+    {
+        if (hadOne)
+            setenv(name, earlier.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    Setting(const Setting&) = delete;
+    Setting& operator=(const Setting&) = delete;
+
+private:
+    const char* name;
+    std::string earlier;
+    bool hadOne = false;
+};
+
+// Once the editor's window shows, does `beforeClose` and closes the window
+// as its close button would.
+gboolean CloseOnceShown(gpointer beforeClose)
+{
+    GList* windows = gtk_window_list_toplevels();
+    GtkWindow* shown = nullptr;
+    for (GList* window = windows; window != nullptr; window = window->next)
+    {
+        const char* title = gtk_window_get_title(GTK_WINDOW(window->data));
+        if (title != nullptr && std::string(title) == "Vellumbra" && gtk_widget_get_mapped(GTK_WIDGET(window->data)))
+            shown = GTK_WINDOW(window->data);
+    }
+    g_list_free(windows);
+    if (shown == nullptr)
+        return G_SOURCE_CONTINUE;
+    (*static_cast<std::function<void()>*>(beforeClose))();
+    gtk_window_close(shown);
+    return G_SOURCE_REMOVE;
+}
+
+// The editor's window on a display of the test's own, in this process: the
+// target checked before the window opens can still fail when it closes, and
+// then the session's state is kept where the message says.
+TEST_F(EditorCommands, EditKeepsTheSessionsStateWhenItsTargetFailsAtClose)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the system's web view is not built with the sanitizers";
+#else
+    const OwnDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "Xvfb is needed (tools/setup installs it)";
+    const Setting x11("DISPLAY", display.name);
+    const Setting x11Only("GDK_BACKEND", "x11");
+    const Setting temporary("TMPDIR", directory.string());
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+
+    struct Case
+    {
+        std::string target;
+        bool removeFolderWhileOpen;
+        int status;
+    };
+    const Case cases[] = {
+        {PathFor("session/kept.json"), false, 0},
+        {PathFor("session/lost.json"), true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        std::filesystem::create_directories(PathFor("session"));
+        std::function<void()> beforeClose = [&] {
+            if (c.removeFolderWhileOpen)
+                std::filesystem::remove_all(PathFor("session"));
+        };
+        g_timeout_add(20, &CloseOnceShown, &beforeClose);
+        std::ostringstream out, err;
+        const int status = RunHost({"edit", "--module", VELLUMBRA_MODULE_PATH, "--set", "Tape Type=2",
+                                    "--save-state", c.target},
+                                   out, err);
+        EXPECT_EQ(status, c.status) << err.str();
+        std::string saved = c.target;
+        if (c.status == 0)
+        {
+            EXPECT_EQ(out.str(), "wrote " + c.target + "\n");
+            EXPECT_EQ(err.str(), "");
+        }
+        else
+        {
+            // One line naming the failure and where the state is.
+            const std::string prefix = "vellumbra-host: cannot write '" + c.target +
+                                       "': no such file or directory; no output was written, an earlier file of "
+                                       "that name is unchanged; the state is kept in '" + PathFor("vellumbra-lost-");
+            ASSERT_EQ(err.str().rfind(prefix, 0), 0u) << err.str();
+            ASSERT_TRUE(err.str().ends_with(".json'\n")) << err.str();
+            saved = err.str().substr(prefix.size() - PathFor("vellumbra-lost-").size());
+            saved.resize(saved.size() - 2);
+            EXPECT_FALSE(std::filesystem::exists(c.target));
+        }
+        EXPECT_THAT(ReadFile(saved), HasSubstr("\n    {\"name\":\"Tape Type\",\"value\":2.0},\n")) << saved;
+    }
+#endif
 }
 
 } // namespace

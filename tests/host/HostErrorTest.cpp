@@ -51,15 +51,15 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
     };
     const Case cases[] = {
         {{"info", "--set", "Wow=1"},
-         1,
+         2,
          "unknown parameter 'Wow'; the parameters are \"Bypass\", \"Mixer Enabled\""},
         {{"info", "--set", "Tape Type=Type V"},
-         1,
+         2,
          "'Type V' is not a value of \"Tape Type\"; it takes one of \"Type I (Normal)\""},
-        {{"info", "--set", "Input Gain=45"}, 1, "it takes a number from -30.0 to 30.0 dB"},
-        {{"info", "--set", "Input Gain=loud"}, 1, "'loud' is not a value of \"Input Gain\""},
-        {{"info", "--set", "Oversampling=1.5"}, 1, "'1.5' is not a value of \"Oversampling\""},
-        {{"info", "--set", "Peak Frequency=100 Hz"}, 1, "a number from 250 to 5000 Hz"},
+        {{"info", "--set", "Input Gain=45"}, 2, "it takes a number from -30.0 to 30.0 dB"},
+        {{"info", "--set", "Input Gain=loud"}, 2, "'loud' is not a value of \"Input Gain\""},
+        {{"info", "--set", "Oversampling=1.5"}, 2, "'1.5' is not a value of \"Oversampling\""},
+        {{"info", "--set", "Peak Frequency=100 Hz"}, 2, "a number from 250 to 5000 Hz"},
         {{"render", PathFor("missing.wav"), PathFor("out.wav")},
          1,
          "cannot read audio file '" + PathFor("missing.wav")},
@@ -79,7 +79,12 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
         {{"info", "--load-state", PathFor("framed-text.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", directory.string()}, 1, "cannot read state file"},
         {{"save-state", PathFor("no/such/folder/s.bin")}, 1, "cannot write '" + PathFor("no/such/folder/s.bin")},
-        {{"render", PathFor("stereo.wav"), PathFor("folder.wav")}, 1, "it is a folder"},
+        {{"render", PathFor("stereo.wav"), PathFor("folder.wav")},
+         2,
+         PathFor("folder.wav") + "' is a folder; the output wants a file name (see vellumbra-host --help)"},
+        {{"render", PathFor("stereo.wav"), directory.string()}, 2, "' is a folder; the output wants a file name"},
+        {{"save-state", directory.string()}, 2, "' is a folder; the output wants a file name"},
+        {{"--version", "extra"}, 2, "--version takes no other arguments, not 'extra'"},
         {{"info", "--module", PathFor("notes.txt")}, 1, "cannot load plug-in module"},
         {{"info", "--module", PathFor("missing.so")}, 1, "cannot load plug-in module"},
         {{"render"}, 2, "'render' takes 2 file names (see vellumbra-host --help)"},
@@ -104,6 +109,43 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
     }
 }
 
+TEST_F(HostErrorTest, AParameterNameOrValueNotTakenIsWrongUsageInEveryForm)
+{
+    const std::string modules[] = {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH};
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"info", "--set", "Wow=1"}, "unknown parameter 'Wow'; the parameters are \""},
+        {{"info", "--set", "Input Gain=loud"}, "'loud' is not a value of \"Input Gain\"; it takes "},
+        {{"info", "--set", "Tape Type=Type V"}, "'Type V' is not a value of \"Tape Type\"; it takes "},
+        {{"save-state", PathFor("s.json"), "--set", "Wow=1"}, "unknown parameter 'Wow'"},
+        {{"render", PathFor("stereo.wav"), PathFor("out.wav"), "--set", "Link=maybe"},
+         "'maybe' is not a value of \"Link\""},
+        {{"bridge", "--page", PathFor("page.html"), "--set", "Wow=1"}, "unknown parameter 'Wow'"},
+    };
+    for (const std::string& module : modules)
+    {
+        for (const Case& c : cases)
+        {
+            std::vector<std::string> arguments = c.arguments;
+            arguments.insert(arguments.end(), {"--module", module});
+            SCOPED_TRACE(module + " " + c.arguments.back());
+            const Outcome outcome = Run(arguments);
+            EXPECT_EQ(outcome.status, 2);
+            EXPECT_EQ(outcome.err.rfind("vellumbra-host: " + c.message, 0), 0u) << outcome.err;
+            EXPECT_TRUE(outcome.err.ends_with(" (see vellumbra-host --help)\n")) << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+            EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+        }
+    }
+    // Nothing was written.
+    for (const char* name : {"s.json", "out.wav", "page.html"})
+        EXPECT_FALSE(std::filesystem::exists(PathFor(name))) << name;
+}
+
 TEST_F(HostErrorTest, TheProgramItselfExitsNonZero)
 {
     const std::string host = VELLUMBRA_HOST_PATH;
@@ -113,6 +155,11 @@ TEST_F(HostErrorTest, TheProgramItselfExitsNonZero)
                                           .c_str())),
               1);
     EXPECT_EQ(WEXITSTATUS(std::system((host + " --help >/dev/null").c_str())), 0);
+    EXPECT_EQ(WEXITSTATUS(std::system((host + " --version extra 2>/dev/null").c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((host + " --module " + VELLUMBRA_VST2_MODULE_PATH +
+                                       " info --set Wow=1 2>/dev/null")
+                                          .c_str())),
+              2);
 }
 
 } // namespace
