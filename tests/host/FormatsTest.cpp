@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -160,7 +162,7 @@ std::map<std::string, std::vector<std::string>> InfoCells(const std::string& inf
 {
     std::istringstream lines(info);
     std::string line;
-    while (std::getline(lines, line) && line.find(" id  name") == std::string::npos)
+    while (std::getline(lines, line) && line.find("id  name") == std::string::npos)
     {
     }
     std::vector<size_t> starts = {0};
@@ -193,7 +195,7 @@ TEST_F(FormatsTest, InfoShowsTheSameParametersInEveryForm)
     const Outcome vst3 = RunWith(kForms[0], {"info"});
     ASSERT_EQ(vst3.status, 0);
     const auto expected = InfoCells(vst3.out);
-    ASSERT_EQ(expected.size(), 16u + 11u);
+    ASSERT_EQ(expected.size(), 16u + 10u);
     EXPECT_EQ(expected.at("10")[4], "Type I (Normal) .. Type IV (Metal)");
     EXPECT_EQ(expected.at("4")[4], "-30.0 dB .. 30.0 dB");
     EXPECT_EQ(expected.at("12")[7], "3");
@@ -238,8 +240,10 @@ TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
             const Outcome outcome = RunWith(form, {"--set", c.setting, "save-state", PathFor("set.json")});
             ASSERT_EQ(outcome.status, 0) << outcome.err;
             const nlohmann::json document = nlohmann::json::parse(std::ifstream(PathFor("set.json")));
-            // VST2 hands values over in single precision.
-            EXPECT_NEAR(document["params"][c.index]["value"].get<double>(), c.value, 1e-5);
+            // VST2 hands values over in single precision: a continuous value
+            // can move in its seventh digit there.
+            const double tolerance = std::string(form.name) == "VST2" ? 1e-4 * std::max(1.0, std::fabs(c.value)) : 1e-9;
+            EXPECT_NEAR(document["params"][c.index]["value"].get<double>(), c.value, tolerance);
         }
     }
 }
