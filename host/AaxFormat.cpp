@@ -276,18 +276,12 @@ public:
         info = {};
         info.id = static_cast<vst3::ParamID>(index);
         vst3::CopyToString128(name, info.title);
+        char units[kTextLength] = {};
+        if (parameters->GetParameterUnits(index, units, kTextLength) == aax::AAX_SUCCESS)
+            vst3::CopyToString128(units, info.units);
         parameters->GetParameterNumberOfSteps(index, &info.stepCount);
         parameters->GetParameterDefaultNormalizedValue(index, &info.defaultNormalizedValue);
         info.flags = vst3::ParameterInfo::kCanAutomate;
-        return vst3::kResultOk;
-    }
-    vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue value, vst3::String128 text) override
-    {
-        char shown[kTextLength] = {};
-        if (parameters->GetParameterValueString(static_cast<int32_t>(id), value, shown, kTextLength) !=
-            aax::AAX_SUCCESS)
-            return vst3::kInvalidArgument;
-        vst3::CopyToString128(shown, text);
         return vst3::kResultOk;
     }
     vst3::ParamValue getParamNormalized(vst3::ParamID id) override
@@ -334,6 +328,20 @@ protected:
     void SetParameter(int index, double normalized) override
     {
         parameters->SetParameterNormalizedValue(index, normalized);
+    }
+    std::optional<std::string> ValueText(int index, double normalized) override
+    {
+        char shown[kTextLength] = {};
+        if (parameters->GetParameterValueString(index, normalized, shown, kTextLength) != aax::AAX_SUCCESS)
+            return std::nullopt;
+        return std::string(shown);
+    }
+    std::optional<double> ValueOfText(int index, const std::string& text) override
+    {
+        double value = 0.0;
+        if (parameters->GetParameterValueFromString(index, &value, text.c_str()) != aax::AAX_SUCCESS)
+            return std::nullopt;
+        return value;
     }
     // AAX renders in single precision.
     void Render(double** inputs, double** outputs, int channels, int frames) override

@@ -20,6 +20,8 @@ public:
     vst3::tresult getSize(vst3::ViewRect* size) override;
     vst3::tresult setFrame(vst3::IPlugFrame* frame) override;
     vst3::tresult canResize() override { return vst3::kResultFalse; }
+    // The one size the editor has now.
+    vst3::tresult checkSizeConstraint(vst3::ViewRect* rect) override { return getSize(rect); }
 
     // The plug-in asks for a new size of its window.
     void RequestSize(int width, int height);

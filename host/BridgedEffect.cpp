@@ -1,10 +1,13 @@
 #include "host/BridgedEffect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <string_view>
 
+#include "host/ValueFormat.h"
 #include "platform/vst3/IPlugView.h"
+#include "platform/vst3/Utf16.h"
 
 BridgedEffect::BridgedEffect(std::vector<int> accepted, int maxChannels)
     : acceptedChannels(std::move(accepted)), channels(maxChannels), inputs(static_cast<size_t>(maxChannels)),
@@ -41,6 +44,48 @@ vst3::IPlugView* BridgedEffect::createView(vst3::FIDString name)
     if (name == nullptr || std::string_view(name) != vst3::kEditorViewName)
         return nullptr;
     return MakeEditorView();
+}
+
+vst3::tresult BridgedEffect::getParamStringByValue(vst3::ParamID id, vst3::ParamValue value, vst3::String128 text)
+{
+    const auto shown = ValueText(static_cast<int>(id), value);
+    if (id >= static_cast<vst3::ParamID>(getParameterCount()) || !shown)
+        return vst3::kInvalidArgument;
+    vst3::CopyToString128(*shown, text);
+    return vst3::kResultOk;
+}
+
+vst3::tresult BridgedEffect::getParamValueByString(vst3::ParamID id, const vst3::TChar* text, vst3::ParamValue& value)
+{
+    if (id >= static_cast<vst3::ParamID>(getParameterCount()) || text == nullptr)
+        return vst3::kInvalidArgument;
+    const auto named = ValueOfText(static_cast<int>(id), vst3::TCharToUtf8(text));
+    if (!named)
+        return vst3::kResultFalse;
+    value = *named;
+    return vst3::kResultOk;
+}
+
+int BridgedEffect::Steps(vst3::ParamID id)
+{
+    vst3::ParameterInfo info;
+    return getParameterInfo(static_cast<vst3::int32>(id), info) == vst3::kResultOk ? info.stepCount : 0;
+}
+
+vst3::ParamValue BridgedEffect::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue value)
+{
+    if (const int steps = Steps(id); steps > 0)
+        return std::round(std::clamp(value, 0.0, 1.0) * steps);
+    double plain = 0.0;
+    const auto shown = ValueText(static_cast<int>(id), value);
+    return shown && ParseNumber(*shown, plain) ? plain : 0.0;
+}
+
+vst3::ParamValue BridgedEffect::plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plain)
+{
+    if (const int steps = Steps(id); steps > 0)
+        return std::clamp(std::round(plain) / steps, 0.0, 1.0);
+    return ValueOfText(static_cast<int>(id), FormatNumber(plain)).value_or(0.0);
 }
 
 vst3::tresult BridgedEffect::setBusArrangements(vst3::SpeakerArrangement* in, vst3::int32 numIns,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/vst3/IBStream.h"
@@ -7,9 +9,11 @@
 #include "platform/vst3/SingleComponentEffect.h"
 
 // A plug-in of another format seen through the VST3-shaped interfaces the
-// rest of the host drives. Its parameters are addressed by index and known
-// only as normalised values (plain and normalised are the same number); its
-// state is the bytes its own format stores, and it takes back any state whose
+// rest of the host drives. Its parameters are addressed by index; what the
+// host asks of them (texts of values, values of texts, steps, plain values)
+// is answered from the format's own calls for texts and steps: a plain value
+// is a list entry's position, or the number a value's text shows. Its state
+// is the bytes its own format stores, and it takes back any state whose
 // document lies behind a 32-bit length at its start.
 class BridgedEffect : public vst3::SingleComponentEffect
 {
@@ -31,12 +35,10 @@ public:
     vst3::tresult setProcessing(vst3::TBool) override { return vst3::kResultOk; }
     vst3::tresult process(vst3::ProcessData& data) override;
 
-    vst3::tresult getParamValueByString(vst3::ParamID, const vst3::TChar*, vst3::ParamValue&) override
-    {
-        return vst3::kNotImplemented;
-    }
-    vst3::ParamValue normalizedParamToPlain(vst3::ParamID, vst3::ParamValue value) override { return value; }
-    vst3::ParamValue plainParamToNormalized(vst3::ParamID, vst3::ParamValue value) override { return value; }
+    vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue value, vst3::String128 text) override;
+    vst3::tresult getParamValueByString(vst3::ParamID id, const vst3::TChar* text, vst3::ParamValue& value) override;
+    vst3::ParamValue normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue value) override;
+    vst3::ParamValue plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plain) override;
     // The value reaches the plug-in with the next block, as in VST3.
     vst3::tresult setParamNormalized(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
     // "editor": the format's editor, seen as a VST3 view.
@@ -56,10 +58,17 @@ protected:
     virtual void SetParameter(int index, double normalized) = 0;
     // maxChannels inputs and outputs; the first `channels` are connected.
     virtual void Render(double** inputs, double** outputs, int channels, int frames) = 0;
+    // The format's text of a normalised value, and the normalised value of a
+    // text; nothing where the format has none.
+    virtual std::optional<std::string> ValueText(int index, double normalized) = 0;
+    virtual std::optional<double> ValueOfText(int index, const std::string& text) = 0;
     // The format's main-thread idle calls, on the host's run loop.
     virtual void IdleCalls() = 0;
     // The format's editor as a view; null when the plug-in has none.
     virtual vst3::IPlugView* MakeEditorView() = 0;
+
+    // Steps of a parameter, as its description gives them.
+    int Steps(vst3::ParamID id);
 
     // Every byte left in the host's stream.
     static std::vector<vst3::uint8> ReadAll(vst3::IBStream* stream);

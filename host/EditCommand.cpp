@@ -80,8 +80,13 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
         state.editor = &editor;
         editor.Size(state.width, state.height);
         gtk_window_set_default_size(GTK_WINDOW(state.window), state.width, state.height);
-        // A view the host may not resize keeps the size it asks for.
+        // A view the host may not resize keeps the size it asks for; one it
+        // may resize, within the sizes it takes.
         gtk_window_set_resizable(GTK_WINDOW(state.window), editor.CanResize());
+        GdkGeometry limits{};
+        editor.SizeLimits(limits.min_width, limits.min_height, limits.max_width, limits.max_height);
+        gtk_window_set_geometry_hints(GTK_WINDOW(state.window), nullptr, &limits,
+                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
         g_signal_connect(state.window, "configure-event", G_CALLBACK(&EditorWindow::Configured), &state);
         g_signal_connect(state.window, "delete-event", G_CALLBACK(&EditorWindow::CloseRequested), &state);
         editor.Open(parent);

@@ -47,6 +47,20 @@ void HostedEditor::Size(int& width, int& height) const
     height = rect.getHeight();
 }
 
+void HostedEditor::SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const
+{
+    // Sizes beyond any limit, moved into the limits by the view.
+    constexpr vst3::int32 kHuge = 1 << 20;
+    vst3::ViewRect smallest{0, 0, 1, 1};
+    vst3::ViewRect largest{0, 0, kHuge, kHuge};
+    view->checkSizeConstraint(&smallest);
+    view->checkSizeConstraint(&largest);
+    minWidth = smallest.getWidth();
+    minHeight = smallest.getHeight();
+    maxWidth = largest.getWidth();
+    maxHeight = largest.getHeight();
+}
+
 vst3::tresult HostedEditor::queryInterface(const vst3::TUID& interfaceId, void** object)
 {
     return vst3::QueryInterfaceOf<vst3::IPlugFrame>(static_cast<vst3::IPlugFrame*>(this), interfaceId, object);

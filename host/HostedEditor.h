@@ -31,6 +31,8 @@ public:
     void Size(int& width, int& height) const;
     // Whether the host may resize the view's window.
     bool CanResize() const { return view->canResize() == vst3::kResultTrue; }
+    // The smallest and largest sizes the view takes.
+    void SizeLimits(int& minWidth, int& minHeight, int& maxWidth, int& maxHeight) const;
 
 private:
     vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override;

@@ -13,6 +13,7 @@
 #include "host/BridgedEffect.h"
 #include "host/HostError.h"
 #include "host/ModuleFormat.h"
+#include "host/ValueFormat.h"
 #include "platform/vst2/AEffectOpcodes.h"
 #include "platform/vst3/Utf16.h"
 
@@ -178,24 +179,22 @@ public:
         info = {};
         info.id = static_cast<vst3::ParamID>(index);
         vst2::VstParameterProperties properties;
-        const std::string name = Dispatch(effect, vst2::effGetParameterProperties, index, 0, &properties) == 1
+        const bool described = Dispatch(effect, vst2::effGetParameterProperties, index, 0, &properties) == 1;
+        const std::string name = described
                                      ? std::string(properties.label, strnlen(properties.label, sizeof properties.label))
                                      : TextOf(effect, vst2::effGetParamName, index, vst2::kVstMaxParamStrLen);
         vst3::CopyToString128(name, info.title);
         vst3::CopyToString128(TextOf(effect, vst2::effGetParamLabel, index, vst2::kVstMaxParamStrLen), info.units);
+        constexpr vst2::VstInt32 kWholeSteps = vst2::kVstParameterUsesIntegerMinMax | vst2::kVstParameterUsesIntStep;
+        if (described && (properties.flags & kWholeSteps) == kWholeSteps && properties.stepInteger > 0)
+        {
+            info.stepCount = (properties.maxInteger - properties.minInteger) / properties.stepInteger;
+            if ((properties.flags & vst2::kVstParameterIsSwitch) == 0)
+                info.flags |= vst3::ParameterInfo::kIsList;
+        }
         info.defaultNormalizedValue = defaults[static_cast<size_t>(index)];
-        info.flags = Dispatch(effect, vst2::effCanBeAutomated, index) == 1 ? vst3::ParameterInfo::kCanAutomate : 0;
-        return vst3::kResultOk;
-    }
-    // VST2 shows only the current value of a parameter.
-    vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue value, vst3::String128 text) override
-    {
-        if (id >= static_cast<vst3::ParamID>(effect->numParams) ||
-            static_cast<float>(value) != effect->getParameter(effect, static_cast<vst2::VstInt32>(id)))
-            return vst3::kResultFalse;
-        vst3::CopyToString128(TextOf(effect, vst2::effGetParamDisplay, static_cast<vst2::VstInt32>(id),
-                                     vst2::kVstMaxParamStrLen),
-                              text);
+        if (Dispatch(effect, vst2::effCanBeAutomated, index) == 1)
+            info.flags |= vst3::ParameterInfo::kCanAutomate;
         return vst3::kResultOk;
     }
     vst3::ParamValue getParamNormalized(vst3::ParamID id) override
@@ -249,6 +248,28 @@ protected:
     void Render(double** inputs, double** outputs, int, int frames) override
     {
         effect->processDoubleReplacing(effect, inputs, outputs, frames);
+    }
+    // A host that shows more than the current value asks the vendor-specific
+    // questions; the plain calls know only the current value's text and set
+    // what they are given.
+    std::optional<std::string> ValueText(int index, double normalized) override
+    {
+        std::string buffer(vst2::kVstExtendedStrLen, '\0');
+        if (Dispatch(effect, vst2::effVendorSpecific, vst2::effGetParamDisplay, index, buffer.data(),
+                     static_cast<float>(normalized)) != vst2::kVstExtensionAnswer)
+            return std::nullopt;
+        return std::string(buffer.c_str(), strnlen(buffer.c_str(), buffer.size()));
+    }
+    std::optional<double> ValueOfText(int index, const std::string& text) override
+    {
+        std::string buffer(vst2::kVstExtendedStrLen, '\0');
+        buffer.replace(0, std::min(text.size(), buffer.size() - 1), text, 0, buffer.size() - 1);
+        double value = 0.0;
+        if (Dispatch(effect, vst2::effVendorSpecific, vst2::effString2Parameter, index, buffer.data()) !=
+                vst2::kVstExtensionAnswer ||
+            !ParseNumber(std::string_view(buffer.c_str()), value))
+            return std::nullopt;
+        return value;
     }
 
 private:

@@ -18,6 +18,7 @@ enum AAX_EError : AAX_Result
     AAX_ERROR_INVALID_PARAMETER_INDEX = -20008,
     AAX_ERROR_CHUNK_TOO_SMALL = -20010,
     AAX_ERROR_UNKNOWN_EXCEPTION = -20014,
+    AAX_ERROR_INVALID_STRING_CONVERSION = -20016,
 };
 
 // Channel layouts of a stem, named by their channel count.

@@ -50,6 +50,11 @@ public:
     virtual AAX_Result GetParameterName(int32_t index, char* name, int32_t maxLength) const = 0;
     virtual AAX_Result GetParameterValueString(int32_t index, double normalized, char* text,
                                                int32_t maxLength) const = 0;
+    // The normalised value a text names: one of the parameter's value texts,
+    // or a number in its unit.
+    virtual AAX_Result GetParameterValueFromString(int32_t index, double* normalized, const char* text) const = 0;
+    // The parameter's unit ("dB"); empty when it has none.
+    virtual AAX_Result GetParameterUnits(int32_t index, char* units, int32_t maxLength) const = 0;
     // Steps between the lowest and highest value; 0 for a continuous one.
     virtual AAX_Result GetParameterNumberOfSteps(int32_t index, int32_t* steps) const = 0;
     virtual AAX_Result GetParameterDefaultNormalizedValue(int32_t index, double* value) const = 0;

@@ -70,6 +70,26 @@ aax::AAX_Result IPlugAAX::GetParameterValueString(int32_t index, double normaliz
     return CopyToAaxBuffer(text, core.ValueText(index, normalized), maxLength);
 }
 
+aax::AAX_Result IPlugAAX::GetParameterValueFromString(int32_t index, double* normalized, const char* text) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    if (normalized == nullptr || text == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    const auto value = core.NormalizedFromText(index, text);
+    if (!value)
+        return aax::AAX_ERROR_INVALID_STRING_CONVERSION;
+    *normalized = *value;
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetParameterUnits(int32_t index, char* units, int32_t maxLength) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    return CopyToAaxBuffer(units, plugin->GetParam(index)->GetLabel(), maxLength);
+}
+
 aax::AAX_Result IPlugAAX::GetParameterNumberOfSteps(int32_t index, int32_t* steps) const
 {
     if (!IsParam(index))

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <charconv>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -172,11 +173,11 @@ vst2::VstIntPtr IPlugVST2::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index,
     case vst2::effGetTailSize:
         return plugin->GetTailSize();
     case vst2::effGetParameterProperties:
-        if (ptr == nullptr || index < 0 || index >= plugin->NParams())
-            return 0;
-        CopyToHostBuffer(static_cast<vst2::VstParameterProperties*>(ptr)->label, plugin->GetParam(index)->GetName(),
-                         vst2::kVstMaxLabelLen);
-        return 1;
+        return ptr != nullptr && ParameterProperties(index, *static_cast<vst2::VstParameterProperties*>(ptr)) ? 1 : 0;
+    case vst2::effString2Parameter:
+        return SetParameterFromText(index, static_cast<const char*>(ptr)) ? 1 : 0;
+    case vst2::effVendorSpecific:
+        return VendorSpecific(index, value, ptr, opt);
     case vst2::effGetVstVersion:
         return vst2::kVstVersion;
     default:
@@ -254,6 +255,70 @@ bool IPlugVST2::ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer)
     else
         CopyToHostBuffer(buffer, param.GetDisplayText(param.Value()), vst2::kVstMaxParamStrLen);
     return true;
+}
+
+bool IPlugVST2::ParameterProperties(int paramIdx, vst2::VstParameterProperties& properties)
+{
+    if (!core.IsParam(paramIdx))
+        return false;
+    const IParam& param = *plugin->GetParam(paramIdx);
+    properties = {};
+    CopyToHostBuffer(properties.label, param.GetName(), vst2::kVstMaxLabelLen);
+    if (const int steps = core.StepCount(paramIdx); steps > 0)
+    {
+        properties.flags = vst2::kVstParameterUsesIntegerMinMax | vst2::kVstParameterUsesIntStep |
+                           (param.Type() == IParam::kTypeBool ? vst2::kVstParameterIsSwitch : 0);
+        properties.maxInteger = steps;
+        properties.stepInteger = 1;
+        properties.largeStepInteger = 1;
+        return true;
+    }
+    // A continuous parameter moves in its own steps, a tenth of its range
+    // at a time for large ones.
+    const double range = param.GetMax() - param.GetMin();
+    properties.flags = vst2::kVstParameterUsesFloatStep;
+    properties.stepFloat = static_cast<float>(range > 0.0 ? param.GetStep() / range : 0.0);
+    properties.smallStepFloat = properties.stepFloat;
+    properties.largeStepFloat = 0.1f;
+    return true;
+}
+
+bool IPlugVST2::SetParameterFromText(int paramIdx, const char* text)
+{
+    if (!core.IsParam(paramIdx))
+        return false;
+    // Without a text the host asks whether texts are taken.
+    if (text == nullptr)
+        return true;
+    const auto normalized = core.NormalizedFromText(paramIdx, text);
+    return normalized && core.SetParameterFromHost(paramIdx, *normalized);
+}
+
+vst2::VstIntPtr IPlugVST2::VendorSpecific(vst2::VstInt32 question, vst2::VstIntPtr paramIdx, void* ptr, float opt)
+{
+    if (ptr == nullptr || paramIdx < 0 || paramIdx >= plugin->NParams())
+        return 0;
+    auto* buffer = static_cast<char*>(ptr);
+    const int index = static_cast<int>(paramIdx);
+    if (question == vst2::effGetParamDisplay)
+    {
+        CopyToHostBuffer(buffer, core.ValueText(index, opt), vst2::kVstExtendedStrLen);
+        return vst2::kVstExtensionAnswer;
+    }
+    if (question == vst2::effString2Parameter)
+    {
+        const auto normalized =
+            core.NormalizedFromText(index, std::string_view(buffer, strnlen(buffer, vst2::kVstExtendedStrLen)));
+        if (!normalized)
+            return 0;
+        // The shortest decimal that reads back the same, whatever the locale.
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, *normalized);
+        CopyToHostBuffer(buffer, std::string_view(text, static_cast<size_t>(written.ptr - text)),
+                         vst2::kVstExtendedStrLen);
+        return vst2::kVstExtensionAnswer;
+    }
+    return 0;
 }
 
 vst2::VstIntPtr IPlugVST2::GetChunk(bool bank, void** data)

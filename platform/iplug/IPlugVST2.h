@@ -53,6 +53,12 @@ private:
     bool SetUpProcessing(double sampleRate, int blockSize);
     bool SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs, const vst2::VstSpeakerArrangement* outputs);
     bool ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer);
+    bool ParameterProperties(int paramIdx, vst2::VstParameterProperties& properties);
+    // effString2Parameter: the text's value becomes the parameter's, as a
+    // host change.
+    bool SetParameterFromText(int paramIdx, const char* text);
+    // The texts of any value and the values of texts, without setting them.
+    vst2::VstIntPtr VendorSpecific(vst2::VstInt32 question, vst2::VstIntPtr paramIdx, void* ptr, float opt);
     bool OpenEditor(void* parent);
     vst2::ERect* EditorRect();
     vst2::VstIntPtr GetChunk(bool bank, void** data);

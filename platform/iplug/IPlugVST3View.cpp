@@ -1,5 +1,6 @@
 #include "platform/iplug/IPlugVST3View.h"
 
+#include <algorithm>
 #include <cstring>
 
 
@@ -74,6 +75,16 @@ vst3::tresult IPlugVST3View::setFrame(vst3::IPlugFrame* hostFrame)
 {
     frame = vst3::IPtr<vst3::IPlugFrame>::Share(hostFrame);
     return vst3::kResultOk;
+}
+
+vst3::tresult IPlugVST3View::checkSizeConstraint(vst3::ViewRect* rect)
+{
+    if (rect == nullptr)
+        return vst3::kInvalidArgument;
+    const Plugin& plugin = core.GetPlugin();
+    rect->right = rect->left + std::clamp(rect->getWidth(), plugin.GetMinWidth(), plugin.GetMaxWidth());
+    rect->bottom = rect->top + std::clamp(rect->getHeight(), plugin.GetMinHeight(), plugin.GetMaxHeight());
+    return vst3::kResultTrue;
 }
 
 vst3::tresult IPlugVST3View::canResize()

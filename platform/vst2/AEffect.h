@@ -97,11 +97,40 @@ enum VstSpeakerArrangementType : VstInt32
     kSpeakerArrStereo = 1,
 };
 
-// A parameter's long name, for hosts that show more than kVstMaxParamStrLen.
+// A parameter's long name, for hosts that show more than kVstMaxParamStrLen,
+// and its steps: whole steps between minInteger and maxInteger when flags
+// say so, else steps of stepFloat in the 0..1 value.
 struct VstParameterProperties
 {
+    float stepFloat = 0.0f;
+    float smallStepFloat = 0.0f;
+    float largeStepFloat = 0.0f;
     char label[kVstMaxLabelLen] = {};
+    VstInt32 flags = 0;
+    VstInt32 minInteger = 0;
+    VstInt32 maxInteger = 0;
+    VstInt32 stepInteger = 0;
+    VstInt32 largeStepInteger = 0;
 };
+
+enum VstParameterFlags : VstInt32
+{
+    kVstParameterIsSwitch = 1 << 0,
+    kVstParameterUsesIntegerMinMax = 1 << 1,
+    kVstParameterUsesFloatStep = 1 << 2,
+    kVstParameterUsesIntStep = 1 << 3,
+};
+
+// Hosts that show more than the current value ask through effVendorSpecific
+// with the opcode of the question as its index: the text of any value
+// (effGetParamDisplay: value the parameter, opt the 0..1 value, ptr a buffer
+// of kVstExtendedStrLen bytes), and the value of a text without setting it
+// (effString2Parameter: value the parameter, ptr a buffer of
+// kVstExtendedStrLen bytes holding the text, which the plug-in replaces by
+// the 0..1 value in decimal). A plug-in that answers returns
+// kVstExtensionAnswer.
+inline constexpr int kVstExtendedStrLen = 256;
+inline constexpr VstIntPtr kVstExtensionAnswer = 0xbeef;
 
 // The module's entry: creates one instance for the host that calls it.
 using VstPluginMainProc = AEffect* (*)(audioMasterCallback host);

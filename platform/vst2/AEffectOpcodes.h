@@ -26,6 +26,7 @@ enum AEffectOpcodes : VstInt32
     effGetChunk = 23,      // index 0 bank, else program; ptr: void**; answers the size
     effSetChunk = 24,      // index as above; value bytes at ptr
     effCanBeAutomated = 26,
+    effString2Parameter = 27, // ptr: the text, which sets the parameter; null asks whether texts are taken
     effGetProgramNameIndexed = 29,
     effGetPlugCategory = 35,
     effSetSpeakerArrangement = 42, // value: VstSpeakerArrangement* of the input, ptr: of the output
@@ -33,6 +34,7 @@ enum AEffectOpcodes : VstInt32
     effGetVendorString = 47,
     effGetProductString = 48,
     effGetVendorVersion = 49,
+    effVendorSpecific = 50,
     effGetTailSize = 52,
     effIdle = 53, // main thread, after the plug-in asked with audioMasterNeedIdle
     effGetParameterProperties = 56, // ptr: VstParameterProperties*

@@ -58,6 +58,8 @@ public:
     virtual tresult getSize(ViewRect* size) = 0;
     virtual tresult setFrame(IPlugFrame* frame) = 0;
     virtual tresult canResize() = 0;
+    // Moves a size the host proposes into the sizes the view takes.
+    virtual tresult checkSizeConstraint(ViewRect* rect) = 0;
 
 protected:
     ~IPlugView() = default;

@@ -162,6 +162,27 @@ TEST(FormEditors, EveryFormOpensTheSamePageWithTheSameStartUpSequence)
     EXPECT_EQ(StartUpScripts(VELLUMBRA_AAX_MODULE_PATH), vst3);
 }
 
+// A host may size a VST3 editor's window within the plug-in's limits; the
+// other formats leave the editor its own size.
+TEST_P(FormEditor, TheWindowTakesTheSizesTheEditorTakes)
+{
+    Instance instance(module, loop);
+    HostedEditor editor(instance.plugin.Controller());
+    int minWidth = 0, minHeight = 0, maxWidth = 0, maxHeight = 0;
+    editor.SizeLimits(minWidth, minHeight, maxWidth, maxHeight);
+    if (std::string(GetParam()) == VELLUMBRA_MODULE_PATH)
+    {
+        EXPECT_TRUE(editor.CanResize());
+        EXPECT_EQ(std::vector<int>({minWidth, minHeight, maxWidth, maxHeight}),
+                  std::vector<int>({400, 300, 1600, 1200}));
+    }
+    else
+    {
+        EXPECT_FALSE(editor.CanResize());
+        EXPECT_EQ(std::vector<int>({minWidth, minHeight, maxWidth, maxHeight}), std::vector<int>({800, 600, 800, 600}));
+    }
+}
+
 // The meters reach the page on every tick, on the main thread only.
 TEST_P(FormEditor, TheIdleTimerTicksOnTheMainThreadWithTheEditorOpen)
 {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
@@ -142,6 +148,121 @@ TEST_F(FormatsTest, EachFormSavesAndReadsTheBareDocument)
         EXPECT_EQ(document, expected);
         ASSERT_EQ(RunWith(form, {"--load-state", json, "save-state", PathFor("again.bin")}).status, 0);
         EXPECT_EQ(DocumentOf(ReadStateFile(PathFor("again.bin"))), expected);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The parameter rows of `info`, by id, each cell as the header places it;
+// the flags, which say how a format lists a parameter, are left out. Then the
+// value texts, by parameter name.
+std::map<std::string, std::vector<std::string>> InfoCells(const std::string& info)
+{
+    std::istringstream lines(info);
+    std::string line;
+    while (std::getline(lines, line) && line.find("id  name") == std::string::npos)
+    {
+    }
+    std::vector<size_t> starts = {0};
+    for (const char* column : {"name", "value", "default", "range", "unit", "dec", "steps", "flags"})
+        starts.push_back(line.find(std::string("  ") + column) + 2);
+    std::map<std::string, std::vector<std::string>> cells;
+    auto trimmed = [](std::string text) {
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text.erase(0, std::min(text.find_first_not_of(' '), text.size()));
+    };
+    while (std::getline(lines, line) && !line.empty())
+    {
+        std::vector<std::string> row;
+        for (size_t c = 0; c + 1 < starts.size(); ++c)
+            row.push_back(trimmed(line.substr(starts[c], starts[c + 1] - starts[c])));
+        cells[row[0]] = row;
+    }
+    while (std::getline(lines, line))
+    {
+        if (line.size() > 22)
+            cells[trimmed(line.substr(0, 22))] = {trimmed(line.substr(22))};
+    }
+    cells.erase("65536"); // the VST3 form's own "Bypass"
+    cells.erase("Bypass");
+    return cells;
+}
+
+TEST_F(FormatsTest, InfoShowsTheSameParametersInEveryForm)
+{
+    const Outcome vst3 = RunWith(kForms[0], {"info"});
+    ASSERT_EQ(vst3.status, 0);
+    const auto expected = InfoCells(vst3.out);
+    ASSERT_EQ(expected.size(), 16u + 10u);
+    EXPECT_EQ(expected.at("10")[4], "Type I (Normal) .. Type IV (Metal)");
+    EXPECT_EQ(expected.at("4")[4], "-30.0 dB .. 30.0 dB");
+    EXPECT_EQ(expected.at("12")[7], "3");
+    for (const Form& form : {kForms[1], kForms[2]})
+    {
+        SCOPED_TRACE(form.name);
+        const Outcome outcome = RunWith(form, {"info"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(InfoCells(outcome.out), expected);
+    }
+}
+
+// Every way of naming a value sets the same value in every form.
+TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
+{
+    const struct
+    {
+        const char* setting;
+        int index;
+        double value; // as the state document holds it
+    } cases[] = {
+        {"Tape Type=1", 10, 1.0},
+        {"Tape Type=Type IV (Metal)", 10, 2.0},
+        {"tape type=type ii (chrome)", 10, 1.0},
+        {"Oversampling=4X", 12, 2.0},
+        {"Oversampling=0", 12, 0.0},
+        {"Mixer Hiss=off", 2, 0.0},
+        {"Tape Speed=HighSpeed", 9, 1.0},
+        {"Routing=Tape > EQ", 14, 1.0},
+        {"Gain Compensation=0", 13, 0.0},
+        {"Input Gain=-3", 4, -3.0},
+        {"Input Gain=6.0 dB", 4, 6.0},
+        {"Peak Frequency=2000 Hz", 7, 2000.0},
+        {"Low Shelf Gain=-15", 8, -15.0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.setting);
+        for (const Form& form : kForms)
+        {
+            SCOPED_TRACE(form.name);
+            const Outcome outcome = RunWith(form, {"--set", c.setting, "save-state", PathFor("set.json")});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            const nlohmann::json document = nlohmann::json::parse(std::ifstream(PathFor("set.json")));
+            // VST2 hands values over in single precision: a continuous value
+            // can move in its seventh digit there.
+            const double tolerance = std::string(form.name) == "VST2" ? 1e-4 * std::max(1.0, std::fabs(c.value)) : 1e-9;
+            EXPECT_NEAR(document["params"][c.index]["value"].get<double>(), c.value, tolerance);
+        }
+    }
+}
+
+TEST_F(FormatsTest, EveryFormRefusesTheSameSettingsWithTheSameWords)
+{
+    for (const char* setting : {"Tape Type=3", "Tape Type=Type III", "Input Gain=31", "Input Gain=loud",
+                                "Oversampling=8X", "Peak Frequency=100 Hz"})
+    {
+        SCOPED_TRACE(setting);
+        const Outcome vst3 = RunWith(kForms[0], {"--set", setting, "save-state", PathFor("set.json")});
+        EXPECT_NE(vst3.status, 0);
+        EXPECT_NE(vst3.err.find("is not a value of"), std::string::npos) << vst3.err;
+        for (const Form& form : {kForms[1], kForms[2]})
+        {
+            const Outcome outcome = RunWith(form, {"--set", setting, "save-state", PathFor("set.json")});
+            EXPECT_EQ(outcome.status, vst3.status) << form.name;
+            EXPECT_EQ(outcome.err, vst3.err) << form.name;
+        }
     }
 }
 

@@ -28,8 +28,10 @@ public:
         g_signal_connect(view, "load-changed", G_CALLBACK(&GtkWebView::LoadChanged), this);
         g_signal_connect(view, "destroy", G_CALLBACK(&GtkWebView::Destroyed), this);
 
-        SetBounds(0, 0, width, height, scale);
+        // In its window first: whether that window is the host's to size
+        // decides what the view asks for.
         gtk_container_add(container, GTK_WIDGET(view));
+        SetBounds(0, 0, width, height, scale);
         gtk_widget_show(GTK_WIDGET(view));
     }
 
@@ -63,9 +65,14 @@ public:
     void SetBounds(int /*x*/, int /*y*/, int width, int height, float scale) override
     {
         // The view fills its container, so only the size and the zoom apply.
+        // A window its host may resize takes its size from the host, within
+        // the host's limits: the view asks for no size there, or the window
+        // could never be made smaller. A fixed window takes the view's size.
         webkit_web_view_set_zoom_level(view, scale);
-        gtk_widget_set_size_request(GTK_WIDGET(view), static_cast<int>(std::lround(width * scale)),
-                                    static_cast<int>(std::lround(height * scale)));
+        GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+        const bool hostSized = GTK_IS_WINDOW(window) && gtk_window_get_resizable(GTK_WINDOW(window));
+        gtk_widget_set_size_request(GTK_WIDGET(view), hostSized ? -1 : static_cast<int>(std::lround(width * scale)),
+                                    hostSized ? -1 : static_cast<int>(std::lround(height * scale)));
     }
 
 private:

@@ -219,6 +219,99 @@ TEST_F(Vst2EntryTest, TextsStayWithinTheHostsBuffers)
     EXPECT_STREQ(properties.label, "Gain Compensation");
 }
 
+TEST_F(Vst2EntryTest, ParameterPropertiesGiveNamesAndSteps)
+{
+    AEffect* effect = CreateRunning();
+    const struct
+    {
+        int param;
+        VstInt32 flags;
+        VstInt32 maxInteger;
+        float stepFloat;
+    } cases[] = {
+        {0, vst2::kVstParameterIsSwitch | vst2::kVstParameterUsesIntegerMinMax | vst2::kVstParameterUsesIntStep, 1,
+         0.0f},
+        {kTapeType, vst2::kVstParameterUsesIntegerMinMax | vst2::kVstParameterUsesIntStep, 2, 0.0f},
+        {kOversampling, vst2::kVstParameterUsesIntegerMinMax | vst2::kVstParameterUsesIntStep, 3, 0.0f},
+        // 0.1 dB in a 60 dB range.
+        {kInputGain, vst2::kVstParameterUsesFloatStep, 0, 0.1f / 60.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.param);
+        vst2::VstParameterProperties properties;
+        ASSERT_EQ(Dispatch(effect, vst2::effGetParameterProperties, c.param, 0, &properties), 1);
+        EXPECT_EQ(properties.flags, c.flags);
+        EXPECT_EQ(properties.minInteger, 0);
+        EXPECT_EQ(properties.maxInteger, c.maxInteger);
+        EXPECT_EQ(properties.stepInteger, c.maxInteger > 0 ? 1 : 0);
+        EXPECT_FLOAT_EQ(properties.stepFloat, c.stepFloat);
+    }
+    vst2::VstParameterProperties properties;
+    EXPECT_EQ(Dispatch(effect, vst2::effGetParameterProperties, 16, 0, &properties), 0);
+}
+
+// What hosts ask to show and read any value without setting it.
+TEST_F(Vst2EntryTest, TextsOfAnyValueAndValuesOfTextsLeaveTheParameterAlone)
+{
+    AEffect* effect = CreateRunning();
+    const struct
+    {
+        int param;
+        float normalized;
+        const char* text;
+    } shown[] = {
+        {kTapeType, 1.0f, "Type IV (Metal)"}, {kTapeType, 0.5f, "Type II (Chrome)"}, {kInputGain, 0.75f, "15.0"},
+        {kOversampling, 0.0f, "None"},        {0, 0.0f, "off"},
+    };
+    for (const auto& c : shown)
+    {
+        SCOPED_TRACE(c.text);
+        char buffer[vst2::kVstExtendedStrLen] = {};
+        EXPECT_EQ(Dispatch(effect, vst2::effVendorSpecific, vst2::effGetParamDisplay, c.param, buffer, c.normalized),
+                  vst2::kVstExtensionAnswer);
+        EXPECT_STREQ(buffer, c.text);
+    }
+    const struct
+    {
+        int param;
+        const char* text;
+        VstIntPtr answer;
+        const char* normalized;
+    } read[] = {
+        {kTapeType, "Type II (Chrome)", vst2::kVstExtensionAnswer, "0.5"},
+        {kTapeType, "2", vst2::kVstExtensionAnswer, "1"},
+        {kInputGain, "-15", vst2::kVstExtensionAnswer, "0.25"},
+        {kInputGain, "loud", 0, "loud"},
+    };
+    for (const auto& c : read)
+    {
+        SCOPED_TRACE(c.text);
+        char buffer[vst2::kVstExtendedStrLen] = {};
+        std::strcpy(buffer, c.text);
+        EXPECT_EQ(Dispatch(effect, vst2::effVendorSpecific, vst2::effString2Parameter, c.param, buffer), c.answer);
+        EXPECT_STREQ(buffer, c.normalized);
+    }
+    EXPECT_EQ(effect->getParameter(effect, kTapeType), 0.0f);
+    EXPECT_EQ(effect->getParameter(effect, kInputGain), 0.5f);
+    EXPECT_EQ(Dispatch(effect, vst2::effVendorSpecific, 12345, kTapeType, nullptr), 0);
+}
+
+TEST_F(Vst2EntryTest, TheTextCallSetsWhatItNames)
+{
+    AEffect* effect = CreateRunning();
+    EXPECT_EQ(Dispatch(effect, vst2::effString2Parameter, kTapeType, 0, nullptr), 1);
+    char metal[] = "Type IV (Metal)";
+    EXPECT_EQ(Dispatch(effect, vst2::effString2Parameter, kTapeType, 0, metal), 1);
+    EXPECT_EQ(effect->getParameter(effect, kTapeType), 1.0f);
+    char gain[] = "-30";
+    EXPECT_EQ(Dispatch(effect, vst2::effString2Parameter, kInputGain, 0, gain), 1);
+    EXPECT_EQ(effect->getParameter(effect, kInputGain), 0.0f);
+    char wrong[] = "Type V";
+    EXPECT_EQ(Dispatch(effect, vst2::effString2Parameter, kTapeType, 0, wrong), 0);
+    EXPECT_EQ(effect->getParameter(effect, kTapeType), 1.0f);
+}
+
 // The plug-in runs from 8 kHz to 768 kHz: the host hears whether a rate was taken.
 TEST_F(Vst2EntryTest, SettingUpAnswersWhetherThePlugInTookTheRate)
 {

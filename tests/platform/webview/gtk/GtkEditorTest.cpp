@@ -208,3 +208,55 @@ TEST(GtkEditor, StartUpSequenceReachesThePageAndItsMessagesComeBack)
 }
 
 } // namespace
+
+namespace {
+
+// A window its host may resize, as the edit command makes it: the editor's
+// size limits are the window's, and the web view holds it to no other size.
+TEST(GtkEditor, AHostSizedWindowMovesWithinTheEditorsLimits)
+{
+    ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "needs a display (run under xvfb-run)";
+    PluginModule module(VELLUMBRA_MODULE_PATH);
+    RunLoop loop;
+    HostedPlugin plugin(module.Factory(), &loop);
+    GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
+    {
+        webview::GtkWebViewFactory parent(window);
+        HostedEditor editor(plugin.Controller());
+        GdkGeometry limits{};
+        editor.SizeLimits(limits.min_width, limits.min_height, limits.max_width, limits.max_height);
+        gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits,
+                                      static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+        editor.Open(parent);
+        gtk_widget_show_all(window);
+        const struct
+        {
+            int width, height;   // asked for
+            int expectedWidth, expectedHeight;
+        } cases[] = {
+            {400, 300, 400, 300}, {1600, 300, 1600, 300}, {200, 100, 400, 300},
+            {1600, 1200, 1600, 1200}, {3000, 2000, 1600, 1200}, {640, 480, 640, 480},
+        };
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+            gtk_window_resize(GTK_WINDOW(window), c.width, c.height);
+            int width = 0;
+            int height = 0;
+            RunUntil(
+                loop,
+                [&] {
+                    gtk_window_get_size(GTK_WINDOW(window), &width, &height);
+                    return width == c.expectedWidth && height == c.expectedHeight;
+                },
+                std::chrono::seconds(5));
+            EXPECT_EQ(width, c.expectedWidth);
+            EXPECT_EQ(height, c.expectedHeight);
+        }
+        editor.Close();
+    }
+    gtk_widget_destroy(window);
+}
+
+} // namespace
