@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +125,15 @@ int Count(const std::vector<std::string>& scripts, const std::string& start)
 class FormEditor : public ::testing::TestWithParam<const char*>
 {
 protected:
+    // The instance's editor, open in `parent` with its page loaded.
+    static std::unique_ptr<HostedEditor> OpenEditor(Instance& instance, ThreadWatchingFactory& parent)
+    {
+        auto editor = std::make_unique<HostedEditor>(instance.plugin.Controller());
+        editor->Open(parent);
+        parent.View().FinishLoading();
+        return editor;
+    }
+
     PluginModule module{GetParam()};
     RunLoop loop;
 };
@@ -188,9 +198,7 @@ TEST_P(FormEditor, TheIdleTimerTicksOnTheMainThreadWithTheEditorOpen)
 {
     Instance instance(module, loop);
     ThreadWatchingFactory parent;
-    HostedEditor editor(instance.plugin.Controller());
-    editor.Open(parent);
-    parent.View().FinishLoading();
+    const auto editor = OpenEditor(instance, parent);
     parent.scriptThreads.clear();
     const size_t before = parent.View().scripts.size();
     const auto start = RunLoop::Clock::now();
@@ -244,9 +252,7 @@ TEST_P(FormEditor, AHostChangeReachesThePageAtTheNextTickAndAPageEditReachesTheH
 {
     Instance instance(module, loop);
     ThreadWatchingFactory parent;
-    HostedEditor editor(instance.plugin.Controller());
-    editor.Open(parent);
-    parent.View().FinishLoading();
+    const auto editor = OpenEditor(instance, parent);
 
     instance.Set(loop, kTapeType, 0.5);
     Serve(loop, 2 * kTickInterval);
@@ -265,7 +271,7 @@ TEST_P(FormEditor, AHostChangeReachesThePageAtTheNextTickAndAPageEditReachesTheH
     for (const RecordedEdit& e : instance.edits)
         EXPECT_EQ(e.id, kTapeType);
 
-    editor.Close();
+    editor->Close();
     EXPECT_FALSE(parent.IsLive());
 }
 
