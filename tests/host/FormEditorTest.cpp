@@ -208,9 +208,10 @@ TEST_P(FormEditor, TheIdleTimerTicksOnTheMainThreadWithTheEditorOpen)
     const std::vector<std::string> ticks(parent.View().scripts.begin() + static_cast<long>(before),
                                          parent.View().scripts.end());
     const int metered = Count(ticks, "SCVFD(0, ");
-    // One tick per interval at most; the exact pace is the timer's own test,
-    // and a loaded machine may serve the loop late.
-    EXPECT_LE(metered, served / kTickInterval + 1);
+    // One tick per interval, and one more for a tick that came due while the
+    // loop was not served; the exact pace is the timer's own test, and a
+    // loaded machine may serve the loop late.
+    EXPECT_LE(metered, served / kTickInterval + 2);
     EXPECT_GE(metered, 10);
     EXPECT_EQ(Count(ticks, "SCVFD(3, "), metered);
     for (const std::thread::id thread : parent.scriptThreads)
