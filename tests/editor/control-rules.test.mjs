@@ -240,6 +240,8 @@ test('knob', async (t) => {
       act: type('#mid-freq-val', '2000', 'Enter'), sends: [[7, frequency(2000)]], value: frequency(2000), box: '2000' },
     { rule: 'a typed value above the range is clamped', selector: '#mid-freq', paramIdx: 7, given: frequency(1000),
       act: type('#mid-freq-val', '9000', 'Enter'), sends: [[7, 1]], value: 1, box: '5000' },
+    { rule: 'a typed value below the range is clamped, even where it has no logarithm', selector: '#mid-freq', paramIdx: 7,
+      given: frequency(1000), act: type('#mid-freq-val', '-5', 'Enter'), sends: [[7, 0]], value: 0, box: '250' },
     { rule: 'a double click sets the default', selector: '#mid-freq', paramIdx: 7, given: 0.9,
       act: doubleClick('#mid-freq'), sends: [[7, frequency(1000)]], value: frequency(1000), box: '1000' },
     { rule: 'a double click on the default sends nothing', selector: '#high-shelf', paramIdx: 5, given: 0.5,
@@ -406,6 +408,31 @@ test('segment meter', async (t) => {
       });
       assert.deepEqual(sent, []);
       assert.deepEqual(shown, { value: row.value, lit: row.lit, messageId: row.tag });
+    });
+  }
+});
+
+test('a new meter rests below its lowest segment, and redraws only its segments', async (t) => {
+  // Built on a scratch element whose segments the markup marks lit; the
+  // value and the first redraw are read in the turn that builds it.
+  const cases = [
+    [{ minVal: '-10', maxVal: '6' }, -11, [false, false, false, false]],
+    [{ minVal: '0', maxVal: '6', nrSegments: 2 }, -1, [false, false, true, true]],
+  ];
+  for (const [options, value, lit] of cases) {
+    await t.test(JSON.stringify(options), async () => {
+      const shown = await live.page.evaluate((meterOptions) => {
+        const element = document.createElement('div');
+        element.id = 'scratch-meter';
+        element.innerHTML = [6, 3, 0, -10].map((level) => `<p class="meter-on" data-value="${level}">&nbsp;</p>`).join('');
+        document.body.append(element);
+        const meter = new iSegmentMeter({ id: 'scratch-meter', messageId: '7', ...meterOptions });
+        const start = meter.getValue();
+        meter.updateMeter();
+        element.remove();
+        return [start, [...element.children].map((segment) => segment.classList.contains('meter-on'))];
+      }, options);
+      assert.deepEqual(shown, [value, lit]);
     });
   }
 });
