@@ -56,15 +56,18 @@ document.addEventListener("DOMContentLoaded", () => {
   speed.addEventListener("change", setReelSpeed);
   speed.addEventListener("valueset", setReelSpeed);
 
+  // The maker's logo has dark lettering: on a dark ground it is shown
+  // inverted, in the footer and in the about box alike.
   colorSchemeChange((scheme) => {
     document.documentElement.setAttribute("data-bs-theme", scheme);
-    const logo = document.getElementById("logo");
-    if (scheme === "dark") {
-      logo.style.opacity = "1";
-      logo.style.filter = "grayscale() invert(100) brightness(0.5)";
-    } else {
-      logo.style.filter = "";
-      logo.style.opacity = "0.8";
+    for (const logo of document.querySelectorAll("#logo, .zelvar-logo")) {
+      if (scheme === "dark") {
+        logo.style.opacity = "1";
+        logo.style.filter = "grayscale() invert(100) brightness(0.5)";
+      } else {
+        logo.style.filter = "";
+        logo.style.opacity = "0.8";
+      }
     }
   });
 });

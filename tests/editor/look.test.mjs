@@ -70,6 +70,71 @@ test('the wordmark opens the about box and "Ok" closes it', async () => {
   });
 });
 
+// WCAG contrast ratio of the maker's logo's dark lettering against the
+// ground it is shown on: the picture is drawn as the browser filters and
+// fades the element, over the colour of its nearest opaque ancestor, and the
+// median is taken over the pixels that are opaque dark lettering in the
+// picture itself.
+const letteringContrast = (page, selector) => page.evaluate(async (logoSelector) => {
+  const logo = document.querySelector(logoSelector);
+  await logo.decode();
+  const { naturalWidth: width, naturalHeight: height } = logo;
+  const pixels = (draw) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    const context = canvas.getContext('2d');
+    draw(context);
+    return context.getImageData(0, 0, width, height).data;
+  };
+  let ground = logo.parentElement;
+  while (getComputedStyle(ground).backgroundColor.match(/rgba\(.*, 0\)$/)) ground = ground.parentElement;
+  const groundColour = getComputedStyle(ground).backgroundColor;
+  const style = getComputedStyle(logo);
+  const picture = pixels((context) => context.drawImage(logo, 0, 0));
+  const shown = pixels((context) => {
+    context.fillStyle = groundColour;
+    context.fillRect(0, 0, width, height);
+    context.filter = style.filter;
+    context.globalAlpha = Number(style.opacity);
+    context.drawImage(logo, 0, 0);
+  });
+  const channel = (value) => {
+    const c = value / 255;
+    return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = (data, i) => 0.2126 * channel(data[i]) + 0.7152 * channel(data[i + 1]) + 0.0722 * channel(data[i + 2]);
+  const groundLuminance = luminance(shown, 0);
+  const ratios = [];
+  for (let i = 0; i < picture.length; i += 4) {
+    if (picture[i + 3] === 255 && luminance(picture, i) < 0.05) {
+      const lettering = luminance(shown, i);
+      ratios.push((Math.max(lettering, groundLuminance) + 0.05) / (Math.min(lettering, groundLuminance) + 0.05));
+    }
+  }
+  ratios.sort((a, b) => a - b);
+  return { ratio: ratios[Math.floor(ratios.length / 2)], pixels: ratios.length };
+}, selector);
+
+test('the maker\'s logo is treated alike in the footer and the about box, and its lettering stands out', async (t) => {
+  for (const colorScheme of ['dark', 'light']) {
+    await t.test(colorScheme, async () => {
+      await withSession({ colorScheme }, async (session, page) => {
+        const treatment = (selector) => page.evaluate((logoSelector) => {
+          const style = getComputedStyle(document.querySelector(logoSelector));
+          return [style.filter, style.opacity];
+        }, selector);
+        for (const logo of ['#logo', '#aboutModal .zelvar-logo']) {
+          const { ratio, pixels } = await letteringContrast(page, logo);
+          assert.ok(pixels > 1000, `${logo}: too little lettering found (${pixels} pixels)`);
+          assert.ok(ratio >= 3, `${logo}: lettering contrast ${ratio.toFixed(2)}:1 in the ${colorScheme} scheme`);
+        }
+        assert.deepEqual(await treatment('#aboutModal .zelvar-logo'), await treatment('#logo'));
+      });
+    });
+  }
+});
+
 // Each panel's share of the page.
 const layout = (page) => page.evaluate(() => {
   const outer = (id) => document.getElementById(id).getBoundingClientRect();

@@ -71,10 +71,15 @@ export class EditorSession {
   // start-up sequence. settings are "Name=Value" texts for the instance.
   // The bridge plays its demo signal through the instance; with liveMeters
   // false its meter texts are recorded but kept from the page, so a test can
-  // hand the meters levels of its own.
-  static async open({ viewport = { width: 800, height: 600 }, colorScheme = 'dark', settings = [], liveMeters = true } = {}) {
+  // hand the meters levels of its own. With withholdValues the parameter
+  // values are recorded but kept from the page, whose controls then stay as
+  // they are before their first value.
+  static async open({
+    viewport = { width: 800, height: 600 }, colorScheme = 'dark', settings = [], liveMeters = true, withholdValues = false,
+  } = {}) {
     const session = new EditorSession();
     session.liveMeters = liveMeters;
+    session.withholdValues = withholdValues;
     await session.start(viewport, colorScheme, settings);
     return session;
   }
@@ -135,6 +140,7 @@ export class EditorSession {
   evaluate(line) {
     this.scripts.push(line);
     if (!this.liveMeters && line.startsWith('SCVFD(')) return;
+    if (this.withholdValues && line.startsWith('SPVFD(')) return;
     this.pending = this.pending.then(() => this.page.evaluate(line)).catch((error) => {
       if (!this.closing) this.problems.push(`script ${line}: ${error.message}`);
     });
