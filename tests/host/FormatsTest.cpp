@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "host/AudioFileReader.h"
+#include "host/HostedPlugin.h"
+#include "host/PluginModule.h"
 #include "host/AudioFileWriter.h"
 #include "host/StateFile.h"
 #include "tests/host/HostTestFiles.h"
@@ -262,6 +264,41 @@ TEST_F(FormatsTest, EveryFormRefusesTheSameSettingsWithTheSameWords)
             const Outcome outcome = RunWith(form, {"--set", setting, "save-state", PathFor("set.json")});
             EXPECT_EQ(outcome.status, vst3.status) << form.name;
             EXPECT_EQ(outcome.err, vst3.err) << form.name;
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A host's plain values: a list entry's position, a number in its unit; each
+// form gives the same for the same normalised value, and back.
+TEST(FormatsPlainValues, EveryFormMapsPlainAndNormalisedValuesAlike)
+{
+    const struct
+    {
+        vst3::ParamID id;
+        double normalized;
+        double plain;
+    } cases[] = {
+        {10, 0.5, 1.0},   // "Tape Type", the second entry
+        {10, 1.0, 2.0},   {12, 1.0 / 3.0, 1.0}, // "Oversampling", "2X"
+        {0, 1.0, 1.0},    // "Mixer Enabled", on
+        {4, 0.75, 15.0},  // "Input Gain", -30 to 30 dB
+        {7, 0.0, 250.0},  // "Peak Frequency", 250 to 5000 Hz
+        {7, 1.0, 5000.0},
+    };
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        PluginModule module(form.module);
+        HostedPlugin plugin(module.Factory());
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.id);
+            EXPECT_NEAR(plugin.PlainValue(c.id, c.normalized), c.plain, 1e-9 * std::max(1.0, c.plain));
+            EXPECT_NEAR(plugin.Normalized(c.id, c.plain), c.normalized, 1e-9);
         }
     }
 }
