@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <random>
 #include <string>
 
@@ -25,6 +26,12 @@ struct ValidationContext
     RunLoop loop;
     std::mt19937 random{20261212};
 
+    // A new instance made right after the C library's generator is seeded
+    // with the number every such instance gets: a plug-in that draws from
+    // rand() while it is made draws the same values each time, so two of
+    // these given the same settings and input give the same output.
+    std::unique_ptr<PluginUnderTest> MakeLikeInstance();
+
     // Adds an instance's blocks and heap calls to the tally.
     void Tally(const PluginUnderTest& instance);
     long HeapCalls() const { return heapCalls; }
@@ -34,6 +41,10 @@ private:
     long heapCalls = 0;
     long blocks = 0;
 };
+
+// Seeds the C library's generator with the number every like instance is
+// made after (ValidationContext::MakeLikeInstance).
+void SeedForLikeInstance();
 
 // The id of the parameter with this title; throws HostError when none has it.
 vst3::ParamID ParameterId(const HostedPlugin& plugin, const std::string& title);
