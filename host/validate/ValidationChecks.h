@@ -7,12 +7,14 @@
 // Audio: every rate from 8000 to 384000 Hz and odd ones processes to finite
 // output, rates the plug-in cannot serve are refused; block sizes 1 to 8192
 // and random ones, 0 frames included; every parameter fuzzed every block;
-// silence in gives neither NaN, infinity nor subnormal numbers out; a NaN or
-// infinite input sample gives what 0 in its place gives.
+// silence in gives neither NaN, infinity nor subnormal numbers out, and costs
+// no more than a signal (a lost flush of subnormal numbers shows as time);
+// a NaN or infinite input sample gives what 0 in its place gives.
 void CheckSampleRates(ValidationContext& context);
 void CheckBlockSizes(ValidationContext& context);
 void CheckParameterFuzz(ValidationContext& context);
 void CheckSilence(ValidationContext& context);
+void CheckSilenceCost(ValidationContext& context);
 void CheckNonFiniteInput(ValidationContext& context);
 
 // State: saved, restored and saved again byte for byte; random and mutated
