@@ -16,6 +16,7 @@ constexpr Check kChecks[] = {
     CheckSilence,
     CheckSilenceCost,
     CheckNonFiniteInput,
+    CheckParameterResend,
     CheckStateRoundTrip,
     CheckStateFuzz,
     CheckTwoThreads,

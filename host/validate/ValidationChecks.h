@@ -17,6 +17,10 @@ void CheckSilence(ValidationContext& context);
 void CheckSilenceCost(ValidationContext& context);
 void CheckNonFiniteInput(ValidationContext& context);
 
+// Every parameter's current value sent again, as automation and through the
+// controller, changes no output sample.
+void CheckParameterResend(ValidationContext& context);
+
 // State: saved, restored and saved again byte for byte; random and mutated
 // bytes are taken whole or not at all.
 void CheckStateRoundTrip(ValidationContext& context);
