@@ -19,6 +19,7 @@ constexpr Check kChecks[] = {
     CheckParameterResend,
     CheckStateRoundTrip,
     CheckStateFuzz,
+    CheckVst2Chunks,
     CheckTwoThreads,
     CheckLatencyReachesHost,
     CheckHeapCalls,
@@ -30,7 +31,7 @@ int ValidateModule(const std::string& modulePath, std::ostream& out)
 {
     PluginModule module(modulePath);
     ValidationReport report(out);
-    ValidationContext context{module.Factory(), report};
+    ValidationContext context{modulePath, module.Factory(), report};
     out << "validating " << modulePath << "\n";
     for (const Check check : kChecks)
         check(context);

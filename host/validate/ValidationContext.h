@@ -3,24 +3,26 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 
 #include "host/RunLoop.h"
 #include "host/validate/PluginUnderTest.h"
 #include "host/validate/ValidationReport.h"
 #include "platform/vst3/IPluginFactory.h"
 
-// What every check works with: the module's factory, the report, the run
-// loop that the validator's main thread serves while checks process on an
-// audio thread, a seeded generator (every run draws the same values, so a
-// failure can be replayed), and the heap-call tally of every block that any
+// What every check works with: the module's path and factory, the report,
+// the run loop that the validator's main thread serves while checks process
+// on an audio thread, a seeded generator (every run draws the same values, so
+// a failure can be replayed), and the heap-call tally of every block that any
 // check processed, kept on the main thread once the blocks are done.
 struct ValidationContext
 {
-    ValidationContext(vst3::IPluginFactory& moduleFactory, ValidationReport& validationReport)
-        : factory(moduleFactory), report(validationReport)
+    ValidationContext(std::string path, vst3::IPluginFactory& moduleFactory, ValidationReport& validationReport)
+        : modulePath(std::move(path)), factory(moduleFactory), report(validationReport)
     {
     }
 
+    const std::string modulePath;
     vst3::IPluginFactory& factory;
     ValidationReport& report;
     RunLoop loop;
