@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dspfilters/Biquad.h"
+#include "tests/TestSignals.h"
 
 #include <cmath>
 #include <complex>
@@ -10,8 +11,6 @@
 namespace FilterClosedForms {
 
 using Complex = std::complex<double>;
-
-inline constexpr double kPi = 3.141592653589793;
 
 inline double Db(double magnitude)
 {

@@ -5,8 +5,12 @@
 
 #include <complex>
 #include <cstddef>
+#include <numbers>
 #include <random>
 #include <vector>
+
+// π, for every test's signals and closed forms.
+inline constexpr double kPi = std::numbers::pi;
 
 namespace test_signals
 {
@@ -45,7 +49,6 @@ inline std::vector<double> UnitImpulse(std::size_t length)
 // sample; of an impulse response, the filter's frequency response there.
 inline std::complex<double> Transform(const std::vector<double>& samples, double normFreq)
 {
-    constexpr double kPi = 3.141592653589793;
     std::complex<double> sum = 0.0;
     for (std::size_t n = 0; n < samples.size(); ++n)
         sum += samples[n] * std::polar(1.0, -2.0 * kPi * normFreq * static_cast<double>(n));

@@ -222,34 +222,6 @@ void CheckSilence(ValidationContext& context)
                    : context.report.Fail(check, Join(faults));
 }
 
-void CheckNonFiniteInput(ValidationContext& context)
-{
-    const std::string check = "non-finite input";
-    std::vector<std::string> faults;
-    for (double poison : {kNaN, kInfinity, -kInfinity})
-        for (double oversampling : {0.0, 1.0 / 3.0, 2.0 / 3.0})
-        {
-            PluginUnderTest instance(context.factory, context.loop);
-            instance.Plugin().SetParameter(ParameterId(instance.Plugin(), "Oversampling"), oversampling);
-            if (!instance.Start(48000, 2, 256))
-            {
-                faults.push_back("set-up refused");
-                continue;
-            }
-            RunSignal(instance, 0.05, 48000, 256);
-            instance.FillTestSignal(256, 0.5);
-            instance.Input(0)[100] = poison;
-            instance.Input(1)[255] = poison;
-            instance.Process(256);
-            // Finite again from the very next block on.
-            if (!RunSignal(instance, 0.25, 48000, 256))
-                faults.push_back(Number(poison) + " at oversampling " + Number(oversampling * 3));
-            context.Tally(instance);
-        }
-    faults.empty() ? context.report.Pass(check, "NaN and infinities in a block: the next block is finite")
-                   : context.report.Fail(check, Join(faults));
-}
-
 void CheckHeapCalls(ValidationContext& context)
 {
     const std::string check = "heap calls on the audio thread";

@@ -6,6 +6,15 @@
 #include "host/HostError.h"
 #include "host/allocations/AllocationCounter.h"
 
+double TestSignal(int64_t frame, int channel, double sampleRate)
+{
+    const double t = static_cast<double>(frame) / sampleRate;
+    const auto hash = static_cast<uint32_t>(frame) * 2654435761u + static_cast<uint32_t>(channel) * 97u;
+    const double noise = static_cast<double>(hash >> 8) / 16777216.0 - 0.5;
+    return 0.5 * std::sin(6.283185307179586 * (220.0 + 110.0 * channel) * t) +
+           0.3 * std::sin(6.283185307179586 * 3150.0 * t) + 0.2 * noise;
+}
+
 PluginUnderTest::PluginUnderTest(vst3::IPluginFactory& factory, vst3::IRunLoop& loop) : plugin(factory, &loop) {}
 
 bool PluginUnderTest::Start(double rate, int channelCount, int maxBlock)
@@ -37,17 +46,9 @@ bool PluginUnderTest::Start(double rate, int channelCount, int maxBlock)
 void PluginUnderTest::FillTestSignal(int frames, double amplitude)
 {
     for (int c = 0; c < channels; ++c)
-    {
         for (int k = 0; k < frames; ++k)
-        {
-            const double t = static_cast<double>(signalFrame + k) / sampleRate;
-            const auto hash = static_cast<uint32_t>(signalFrame + k) * 2654435761u + static_cast<uint32_t>(c) * 97u;
-            const double noise = static_cast<double>(hash >> 8) / 16777216.0 - 0.5;
             inputs[static_cast<size_t>(c)][static_cast<size_t>(k)] =
-                amplitude * (0.5 * std::sin(6.283185307179586 * (220.0 + 110.0 * c) * t) +
-                             0.3 * std::sin(6.283185307179586 * 3150.0 * t) + 0.2 * noise);
-        }
-    }
+                amplitude * TestSignal(signalFrame + k, c, sampleRate);
     signalFrame += frames;
 }
 
@@ -96,4 +97,11 @@ double PluginUnderTest::OutputPeak(int frames) const
         for (int k = 0; k < frames; ++k)
             peak = std::max(peak, std::abs(channel[static_cast<size_t>(k)]));
     return peak;
+}
+
+void PluginUnderTest::Record(int frames, Render& render) const
+{
+    render.channels.resize(outputs.size());
+    for (size_t c = 0; c < outputs.size(); ++c)
+        render.channels[c].insert(render.channels[c].end(), outputs[c].begin(), outputs[c].begin() + frames);
 }

@@ -4,7 +4,12 @@
 #include <vector>
 
 #include "host/HostedPlugin.h"
+#include "host/validate/Render.h"
 #include "platform/vst3/ParameterChanges.h"
+
+// The test signal at a frame of a channel: two sines and a little noise,
+// peaking near 1.
+double TestSignal(int64_t frame, int channel, double sampleRate);
 
 // One instance, driven the way a validating host drives it: set up at any
 // rate and block size, fed blocks of any length with any automation, the heap
@@ -43,6 +48,8 @@ public:
     bool OutputFinite(int frames, bool orSubnormal = false) const;
     // The largest magnitude among the first frames of every output.
     double OutputPeak(int frames) const;
+    // Appends the first frames of every output to render.
+    void Record(int frames, Render& render) const;
 
 private:
     HostedPlugin plugin;

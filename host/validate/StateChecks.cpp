@@ -1,19 +1,40 @@
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/HostError.h"
+#include "host/validate/LikeInstances.h"
+#include "host/validate/StateMutations.h"
 #include "host/validate/ValidationChecks.h"
 
 namespace {
 
 using Bytes = std::vector<vst3::uint8>;
 
-// Every parameter, the bypass included, at a random value in range.
-void Randomise(HostedPlugin& plugin, std::mt19937& random)
+constexpr double kRate = 48000.0;
+constexpr int kFrames = 256;
+// Rendered after a refused state: enough to hear a reset of any filter or
+// of the oversampler, and the bypass or a gain taken from the state.
+constexpr int kFramesAfterRefusal = 64;
+
+// A random value in range for every parameter, the bypass included.
+std::vector<double> RandomValues(const HostedPlugin& plugin, std::mt19937& random)
 {
     std::uniform_real_distribution<double> value(0.0, 1.0);
-    for (const ParameterDescription& parameter : plugin.Parameters())
-        plugin.SetParameter(parameter.id, value(random));
+    std::vector<double> values;
+    for (size_t i = 0; i < plugin.Parameters().size(); ++i)
+        values.push_back(value(random));
+    return values;
+}
+
+// Sets the values as a host does while processing: through the controller,
+// delivered before the next block.
+void Apply(HostedPlugin& plugin, const std::vector<double>& values)
+{
+    const std::vector<ParameterDescription>& parameters = plugin.Parameters();
+    for (size_t i = 0; i < parameters.size(); ++i)
+        plugin.SetParameter(parameters[i].id, values[i]);
+    plugin.DeliverPendingChanges();
 }
 
 // True when the plug-in took the bytes as its state.
@@ -30,57 +51,6 @@ bool Load(HostedPlugin& plugin, const Bytes& bytes)
     }
 }
 
-Bytes Mutated(const Bytes& state, std::mt19937& random)
-{
-    Bytes bytes = state;
-    std::uniform_int_distribution<int> kind(0, 5);
-    std::uniform_int_distribution<size_t> position(0, bytes.size() - 1);
-    std::uniform_int_distribution<int> byte(0, 255);
-    const std::string text(bytes.begin(), bytes.end());
-    switch (kind(random))
-    {
-    case 0: // a few bytes anywhere, the length field included
-        for (int i = 0; i < 3; ++i)
-            bytes[position(random)] = static_cast<vst3::uint8>(byte(random));
-        break;
-    case 1: // cut short
-        bytes.resize(position(random));
-        break;
-    case 2: // a stretch repeated
-    {
-        const size_t at = position(random);
-        bytes.insert(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at / 2),
-                     bytes.begin() + static_cast<long>(at));
-        break;
-    }
-    case 3: // the last value of the document no longer a number
-    {
-        const size_t at = text.rfind("\"value\":");
-        if (at != std::string::npos)
-            bytes[at + 8] = 't';
-        break;
-    }
-    case 4: // the last name no longer a string
-    {
-        const size_t at = text.rfind("\"name\":\"");
-        if (at != std::string::npos)
-            bytes[at + 7] = '7';
-        break;
-    }
-    default: // a value out of range or of another kind
-    {
-        const size_t at = text.find("\"value\":", position(random) % text.size());
-        if (at != std::string::npos)
-        {
-            const std::string replacement = byte(random) % 2 ? "-1e308" : "null";
-            bytes.insert(bytes.begin() + static_cast<long>(at + 8), replacement.begin(), replacement.end());
-        }
-        break;
-    }
-    }
-    return bytes;
-}
-
 } // namespace
 
 void CheckStateRoundTrip(ValidationContext& context)
@@ -91,9 +61,14 @@ void CheckStateRoundTrip(ValidationContext& context)
     for (int round = 0; round < kRounds; ++round)
     {
         PluginUnderTest saved(context.factory, context.loop);
-        Randomise(saved.Plugin(), context.random);
-        const Bytes first = saved.Plugin().SaveState();
         PluginUnderTest restored(context.factory, context.loop);
+        if (!saved.Start(kRate, 2, kFrames) || !restored.Start(kRate, 2, kFrames))
+        {
+            context.report.Fail(check, "set-up refused");
+            return;
+        }
+        Apply(saved.Plugin(), RandomValues(saved.Plugin(), context.random));
+        const Bytes first = saved.Plugin().SaveState();
         if (!Load(restored.Plugin(), first) || restored.Plugin().SaveState() != first)
             ++mismatches;
         // Restoring into the instance that saved it changes nothing either.
@@ -108,40 +83,72 @@ void CheckStateRoundTrip(ValidationContext& context)
 void CheckStateFuzz(ValidationContext& context)
 {
     const std::string check = "state fuzz";
-    PluginUnderTest source(context.factory, context.loop);
-    PluginUnderTest target(context.factory, context.loop);
-    int halfApplied = 0;
-    int accepted = 0;
     constexpr int kRandom = 300;
     constexpr int kMutated = 700;
-    std::uniform_int_distribution<int> length(0, 1200);
-    std::uniform_int_distribution<int> byte(0, 255);
-    for (int i = 0; i < kRandom + kMutated; ++i)
+    constexpr int kCut = 200;
+    // The bytes come from a source with other settings than the target's, so
+    // anything taken from them shows; the target's like twin gets the same
+    // settings and the states the target takes, and nothing else.
+    PluginUnderTest source(context.factory, context.loop);
+    auto pair = std::make_unique<LikeInstances>(context, Settings{}, kRate, 2, kFrames);
+    if (!source.Start(kRate, 2, kFrames) || !pair->Started())
     {
-        // The bytes come from other settings than the target's, so anything
-        // taken from them shows.
-        Randomise(source.Plugin(), context.random);
-        Randomise(target.Plugin(), context.random);
+        context.report.Fail(check, "set-up refused");
+        return;
+    }
+    int accepted = 0;
+    int stateChanged = 0;
+    int soundChanged = 0;
+    for (int i = 0; i < kRandom + kMutated + kCut; ++i)
+    {
+        HostedPlugin& target = pair->Treated().Plugin();
+        Apply(source.Plugin(), RandomValues(source.Plugin(), context.random));
+        const std::vector<double> values = RandomValues(target, context.random);
+        Apply(target, values);
+        Apply(pair->Untouched().Plugin(), values);
+
         Bytes bytes;
         if (i < kRandom)
-        {
-            bytes.resize(static_cast<size_t>(length(context.random)));
-            for (vst3::uint8& b : bytes)
-                b = static_cast<vst3::uint8>(byte(context.random));
-        }
-        else
-        {
+            bytes = RandomState(context.random);
+        else if (i < kRandom + kMutated)
             bytes = Mutated(source.Plugin().SaveState(), context.random);
-        }
-        const Bytes before = target.Plugin().SaveState();
-        if (Load(target.Plugin(), bytes))
+        else
+            bytes = Cut(source.Plugin().SaveState(), i - kRandom - kMutated, context.random);
+
+        const Bytes before = target.SaveState();
+        if (Load(target, bytes))
+        {
             ++accepted;
-        else if (target.Plugin().SaveState() != before)
-            ++halfApplied;
+            Load(pair->Untouched().Plugin(), bytes);
+            continue;
+        }
+        if (target.SaveState() != before)
+            ++stateChanged;
+        const size_t refusedAt = pair->Frames();
+        pair->Run(1, kFramesAfterRefusal, 0.5);
+        if (pair->FirstDifference(refusedAt))
+        {
+            ++soundChanged;
+            // Afresh, so that every later state is judged on its own.
+            pair->Tally(context);
+            pair = std::make_unique<LikeInstances>(context, Settings{}, kRate, 2, kFrames);
+            if (!pair->Started())
+            {
+                context.report.Fail(check, "set-up refused");
+                return;
+            }
+        }
     }
-    const std::string tried = std::to_string(kRandom) + " random and " + std::to_string(kMutated) +
-                              " mutated states (" + std::to_string(accepted) + " taken)";
-    halfApplied == 0 ? context.report.Pass(check, tried + ": the others changed nothing")
-                     : context.report.Fail(check, std::to_string(halfApplied) + " of " + tried +
-                                                      " were refused but changed the state");
+    pair->Tally(context);
+    context.Tally(source);
+    const std::string tried = std::to_string(kRandom) + " random, " + std::to_string(kMutated) + " mutated and " +
+                              std::to_string(kCut) + " cut states (" + std::to_string(accepted) + " taken)";
+    if (stateChanged == 0 && soundChanged == 0)
+    {
+        context.report.Pass(check, tried + ": the others changed neither the saved state nor an output sample");
+        return;
+    }
+    context.report.Fail(check, "of " + tried + ", refused ones changed the saved state " +
+                                   std::to_string(stateChanged) + " times and the output " +
+                                   std::to_string(soundChanged) + " times");
 }

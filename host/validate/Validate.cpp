@@ -3,15 +3,38 @@
 #include "host/PluginModule.h"
 #include "host/validate/ValidationChecks.h"
 
+namespace {
+
+using Check = void (*)(ValidationContext&);
+
+// In the order they run and report. The heap-call tally comes last: it
+// counts the blocks of every check before it.
+constexpr Check kChecks[] = {
+    CheckSampleRates,
+    CheckBlockSizes,
+    CheckParameterFuzz,
+    CheckSilence,
+    CheckSilenceCost,
+    CheckNonFiniteInput,
+    CheckParameterResend,
+    CheckStateRoundTrip,
+    CheckStateFuzz,
+    CheckVst2Chunks,
+    CheckTwoThreads,
+    CheckLatencyReachesHost,
+    CheckIdleTimer,
+    CheckHeapCalls,
+};
+
+} // namespace
+
 int ValidateModule(const std::string& modulePath, std::ostream& out)
 {
     PluginModule module(modulePath);
     ValidationReport report(out);
-    ValidationContext context{module.Factory(), report};
+    ValidationContext context{modulePath, module.Factory(), report};
     out << "validating " << modulePath << "\n";
-    for (void (*check)(ValidationContext&) :
-         {CheckSampleRates, CheckBlockSizes, CheckParameterFuzz, CheckSilence, CheckNonFiniteInput,
-          CheckStateRoundTrip, CheckStateFuzz, CheckTwoThreads, CheckLatencyReachesHost, CheckIdleTimer, CheckHeapCalls})
+    for (const Check check : kChecks)
         check(context);
     return report.Finish() ? 0 : 1;
 }

@@ -2,23 +2,34 @@
 
 #include "host/validate/ValidationContext.h"
 
-// The checks of `vellumbra-host validate`, each reporting one line.
+// The checks of `vellumbra-host validate`, each reporting one line; each
+// runs in Validate.cpp's list, in the order given there.
 
 // Audio: every rate from 8000 to 384000 Hz and odd ones processes to finite
 // output, rates the plug-in cannot serve are refused; block sizes 1 to 8192
 // and random ones, 0 frames included; every parameter fuzzed every block;
-// silence in gives neither NaN, infinity nor subnormal numbers out; a block
-// that is not finite leaves the next one finite.
+// silence in gives neither NaN, infinity nor subnormal numbers out, and costs
+// no more than a signal (a lost flush of subnormal numbers shows as time);
+// a NaN or infinite input sample gives what 0 in its place gives.
 void CheckSampleRates(ValidationContext& context);
 void CheckBlockSizes(ValidationContext& context);
 void CheckParameterFuzz(ValidationContext& context);
 void CheckSilence(ValidationContext& context);
+void CheckSilenceCost(ValidationContext& context);
 void CheckNonFiniteInput(ValidationContext& context);
 
-// State: saved, restored and saved again byte for byte; random and mutated
-// bytes are taken whole or not at all.
+// Every parameter's current value sent again, as automation and through the
+// controller, changes no output sample.
+void CheckParameterResend(ValidationContext& context);
+
+// State: saved, restored and saved again byte for byte; random, mutated and
+// cut states are taken whole or not at all: a refused one changes neither
+// the state saved next nor a sample of the output. The VST2 form's program
+// and bank chunks go through its own entry, as a VST2 host hands them over
+// (no line for a module without that entry).
 void CheckStateRoundTrip(ValidationContext& context);
 void CheckStateFuzz(ValidationContext& context);
+void CheckVst2Chunks(ValidationContext& context);
 
 // Two instances processing at once on two threads give what each gives.
 void CheckTwoThreads(ValidationContext& context);

@@ -1,6 +1,25 @@
 #include "host/validate/ValidationContext.h"
 
+#include <cstdlib>
+
 #include "host/ParameterLookup.h"
+
+namespace {
+
+constexpr unsigned kInstanceSeed = 1;
+
+} // namespace
+
+void SeedForLikeInstance()
+{
+    std::srand(kInstanceSeed);
+}
+
+std::unique_ptr<PluginUnderTest> ValidationContext::MakeLikeInstance()
+{
+    SeedForLikeInstance();
+    return std::make_unique<PluginUnderTest>(factory, loop);
+}
 
 void ValidationContext::Tally(const PluginUnderTest& instance)
 {

@@ -18,6 +18,20 @@ void ValidationReport::Skip(const std::string& check, const std::string& reason)
     Line("SKIP", check, reason);
 }
 
+void ValidationReport::Conclude(const std::string& check, const std::vector<std::string>& faults,
+                                const std::string& passDetail)
+{
+    if (faults.empty())
+    {
+        Pass(check, passDetail);
+        return;
+    }
+    std::string detail;
+    for (const std::string& fault : faults)
+        detail += (detail.empty() ? "" : "; ") + fault;
+    Fail(check, detail);
+}
+
 bool ValidationReport::Finish()
 {
     out << "validate: " << passed << " passed, " << failed << " failed, " << skipped << " skipped\n";

@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 // The validator's output: one line per check, "PASS", "FAIL" or "SKIP" with
 // the check's name and what it found, then a summary line.
@@ -13,6 +14,8 @@ public:
     void Pass(const std::string& check, const std::string& detail);
     void Fail(const std::string& check, const std::string& detail);
     void Skip(const std::string& check, const std::string& reason);
+    // Passes with the detail when there are no faults, else fails with them.
+    void Conclude(const std::string& check, const std::vector<std::string>& faults, const std::string& passDetail);
     // Writes the summary; true when no check failed.
     bool Finish();
 

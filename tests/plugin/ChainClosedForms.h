@@ -9,7 +9,6 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "tests/FilterClosedForms.h"
@@ -19,8 +18,6 @@
 #include "tests/dsp/tape/TapeTestSupport.h"
 
 namespace chain_test {
-
-constexpr double kPi = std::numbers::pi;
 
 inline double DbToFactor(double dB)
 {

@@ -7,9 +7,24 @@
 #include "plugin/CreatePluginInstance.h"
 #include "tests/plugin/PluginTestHost.h"
 
+// The AddressSanitizer build looks at the heap for leaks when a test ends.
+#if defined(__SANITIZE_ADDRESS__)
+#define VELLUMBRA_LEAK_CHECKER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELLUMBRA_LEAK_CHECKER 1
+#endif
+#endif
+
 namespace {
 
 using namespace plugin_test;
+
+#ifdef VELLUMBRA_LEAK_CHECKER
+constexpr bool kLeakCheckerRuns = true;
+#else
+constexpr bool kLeakCheckerRuns = false;
+#endif
 
 // The value rand() returns after `skip` draws from seed.
 int RandAfter(unsigned seed, int skip)
@@ -89,8 +104,11 @@ TEST(Creation, InstancesCreatedOnTwoThreadsAtOnceAreBuiltOneAfterTheOther)
 
 TEST(Creation, ManyInstancesCreatedAndDestroyedLeaveNothingBehind)
 {
-    // Run under the AddressSanitizer build, whose leak checker reports any
-    // block an instance leaves behind.
+    // Nothing here looks at the heap: the AddressSanitizer build's leak
+    // checker does, when the program ends, and reports any block an
+    // instance left behind. Elsewhere this would only take time.
+    if (!kLeakCheckerRuns)
+        GTEST_SKIP() << "only the AddressSanitizer build checks for leaks";
     for (int i = 0; i < 40; ++i)
     {
         TestInstance t(44100.0, 128);

@@ -88,7 +88,7 @@ TEST(DspOldBiquad, MagnitudeFollowsCookbookPrototypes)
             DspOld::CascadeFilter& filter = filters.Design(c.design, c.normFreq, c.gainDb, c.qOrSlope);
             const double expected = c.analog(Warped(f, c.normFreq, 1.0), c.qOrSlope, c.gainDb);
             const double tolerance = 1e-9 * std::max(1.0, expected);
-            EXPECT_NEAR(std::abs(filter.Response(2.0 * DspOldTest::kPi * f)), expected, tolerance)
+            EXPECT_NEAR(std::abs(filter.Response(2.0 * kPi * f)), expected, tolerance)
                 << c.name << " at " << f;
             EXPECT_NEAR(std::abs(MeasuredResponse(filter, f)), expected, tolerance) << c.name << " at " << f;
         }

@@ -11,7 +11,6 @@
 
 namespace {
 
-using DspOldTest::kPi;
 using DspOldTest::MeasuredResponse;
 using FilterClosedForms::Warped;
 

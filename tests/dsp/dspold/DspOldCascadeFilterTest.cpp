@@ -140,16 +140,16 @@ TEST(DspOldCascadeFilter, TwoChannelPathGlidesIntoDesign)
 
     // A sine on each channel, settled: gain and phase of the design.
     const double f = 0.3;
-    const std::complex<double> expected = pair.Response(2.0 * DspOldTest::kPi * f);
+    const std::complex<double> expected = pair.Response(2.0 * kPi * f);
     constexpr size_t kSine = 4096;
     std::vector<double> sine(2 * kSine);
     for (size_t i = 0; i < kSine; ++i) {
-        sine[2 * i] = std::sin(2.0 * DspOldTest::kPi * f * static_cast<double>(i));
+        sine[2 * i] = std::sin(2.0 * kPi * f * static_cast<double>(i));
         sine[2 * i + 1] = -sine[2 * i];
     }
     pair.Process(kSine, sine.data(), 0);
     const size_t last = kSine - 1;
-    const double phase = 2.0 * DspOldTest::kPi * f * static_cast<double>(last);
+    const double phase = 2.0 * kPi * f * static_cast<double>(last);
     const double settled = std::abs(expected) * std::sin(phase + std::arg(expected));
     EXPECT_NEAR(sine[2 * last], settled, 1e-9);
     EXPECT_NEAR(sine[2 * last + 1], -settled, 1e-9);

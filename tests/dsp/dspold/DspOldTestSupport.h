@@ -12,8 +12,6 @@
 
 namespace DspOldTest {
 
-constexpr double kPi = 3.141592653589793;
-
 // Frequency response at `normFreq` cycles per sample measured from what the
 // filter does to an impulse (one channel), independent of Cascade::Response.
 inline std::complex<double> MeasuredResponse(DspOld::CascadeFilter& filter, double normFreq, size_t length = 16384)

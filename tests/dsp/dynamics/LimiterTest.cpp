@@ -1,4 +1,5 @@
 #include "tests/ChannelBlock.h"
+#include "tests/TestSignals.h"
 
 #include "dsp/dynamics/SimpleLimiter.h"
 #include "host/allocations/AllocationCounter.h"
@@ -18,7 +19,6 @@ namespace
 {
 constexpr int kRate = 48000;
 constexpr double kOffset = 1e-15;
-constexpr double kPi = 3.141592653589793;
 
 using Block = ChannelBlock;
 

@@ -15,8 +15,6 @@
 
 namespace {
 
-using DspOldTest::kPi;
-
 // The settings every reset gives the plug-in's saturator.
 void ApplyPluginSettings(Saturator& saturator, int rate)
 {

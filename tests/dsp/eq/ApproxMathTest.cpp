@@ -1,4 +1,5 @@
 #include "dsp/eq/ApproxMath.h"
+#include "tests/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 TEST(ApproxSqrt, HalvesTheExponentExactlyForPowersOfFour)
 {

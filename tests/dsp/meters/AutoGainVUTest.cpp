@@ -1,5 +1,6 @@
 #include "dsp/meters/AutoGainVU.h"
 #include "tests/ChannelBlock.h"
+#include "tests/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,6 @@ namespace
 {
 constexpr int kRate = 48000;
 constexpr int kBlock = 512;
-constexpr double kPi = 3.141592653589793;
 // +3.9 dB on the rectified signal.
 const double kDetectorGain = std::pow(10.0, 3.9 / 20.0);
 // Each follower reaches -60 dB of a step after 300 ms.

@@ -1,4 +1,5 @@
 #include "tests/ChannelBlock.h"
+#include "tests/TestSignals.h"
 #include "tests/dsp/oversampling/HalfBandResponse.h"
 
 #include "dsp/oversampling/PolyphaseOversampler.h"
@@ -15,7 +16,6 @@
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
 constexpr int kBlock = 64;
 
 using Block = ChannelBlock;
