@@ -104,6 +104,11 @@ double IParam::FromNormalized(double normalized) const
 
 void IParam::SetNormalized(double normalized)
 {
+    // The value the parameter has, sent back (by a host, in single
+    // precision at worst), keeps its plain value: the shape's round trip can
+    // land beside it, and a value sent again must change nothing.
+    if (std::fabs(normalized - GetNormalized()) <= kSameNormalized)
+        return;
     Set(FromNormalized(normalized));
 }
 

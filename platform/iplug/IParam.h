@@ -65,8 +65,13 @@ public:
     // step (halves away from zero), then the value is clamped to the range
     // and stored with an atomic exchange.
     void Set(double plain);
-    // The shape's plain value for n, then the setting rule. n outside 0..1 is
-    // caught by the clamp.
+    // Normalised values this close are one value: the resolution of a
+    // single-precision host value.
+    static constexpr double kSameNormalized = 1.0 / (1 << 24);
+
+    // The shape's plain value for n, then the setting rule; nothing when n is
+    // the parameter's normalised value already. n outside 0..1 is caught by
+    // the clamp.
     void SetNormalized(double normalized);
     // The stored value stepped and clamped again, mapped by the shape and
     // clamped to 0..1 (what hosts and the page receive).

@@ -79,6 +79,31 @@ TEST(IParamSetting, NormalisedValuesFollowTheShape)
     EXPECT_DOUBLE_EQ(list.ToNormalized(0.6), 1.0 / 3.0);
 }
 
+// Hosts send back the values they were given, some in single precision: the
+// shape's round trip must not move the plain value (1000 Hz read back as
+// 999.999... would reach a band as 999 Hz).
+TEST(IParamSetting, TheCurrentValueSentBackChangesNothing)
+{
+    IParam frequency, gain;
+    DeclareFrequency(frequency);
+    DeclareGain(gain);
+    for (const double hz : {1000.0, 333.0, 4999.0})
+    {
+        SCOPED_TRACE(hz);
+        frequency.Set(hz);
+        frequency.SetNormalized(frequency.GetNormalized());
+        EXPECT_EQ(frequency.Value(), hz);
+        frequency.SetNormalized(static_cast<float>(frequency.GetNormalized()));
+        EXPECT_EQ(frequency.Value(), hz);
+    }
+    gain.Set(4.5);
+    gain.SetNormalized(static_cast<float>(gain.GetNormalized()));
+    EXPECT_EQ(gain.Value(), 4.5);
+    // A real change, however small for a host, still moves it.
+    gain.SetNormalized(gain.GetNormalized() + 1e-6);
+    EXPECT_NE(gain.Value(), 4.5);
+}
+
 TEST(IParamDefinition, KindsFixTypeShapeLabelAndDecimals)
 {
     IParam gain, frequency, onOff, list;
