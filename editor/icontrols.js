@@ -10,6 +10,10 @@ const kDisplaySquareRoot = 4;
 const kDisplayCubed = 5;
 const kDisplayCubeRoot = 6;
 
+// The exponent each power display raises the normalised value to on its way
+// to the plain value. Names and exponents pair as the framework pairs them,
+// not as the names suggest: "squared" takes 0.5, "square root" 2, "cubed"
+// 0.3 (not a third) and "cube root" 3.
 const kDisplayPowers = {
   [kDisplaySquared]: 0.5,
   [kDisplaySquareRoot]: 2,
@@ -40,6 +44,8 @@ class iControl {
       this._minVal = paramData.min;
       this._maxVal = paramData.max;
       this._defaultVal = paramData.default;
+      // The steps per unit (1 / the parameter's step), what shown values are
+      // rounded with.
       this._step = 1 / paramData.step;
       this._displayType = paramData.displayType;
       this._label = paramData.label;

@@ -361,15 +361,15 @@ void Vellumbra::ResetDspSettings()
 
 void Vellumbra::OnParamChange(int paramIdx, iplug::ParamChangeSource source, int /*sampleOffset*/)
 {
-    ApplyParam(paramIdx, source != iplug::kSourcePresetRecall);
+    UpdateChainFromParam(paramIdx, source != iplug::kSourcePresetRecall);
 }
 
 void Vellumbra::ApplyParamChange(int paramIdx)
 {
-    ApplyParam(paramIdx, true);
+    UpdateChainFromParam(paramIdx, true);
 }
 
-void Vellumbra::ApplyParam(int paramIdx, bool compensate)
+void Vellumbra::UpdateChainFromParam(int paramIdx, bool compensate)
 {
     if (paramIdx < 0 || paramIdx >= kNumParams)
         return;

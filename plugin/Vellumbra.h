@@ -82,8 +82,11 @@ private:
     // The five EQ bands in the order the mixer stage runs them.
     std::array<EqFilterBand*, 5> EqBandsInOrder() const;
 
-    // ApplyParamChange; compensate false for a restore.
-    void ApplyParam(int paramIdx, bool compensate);
+    // What both hooks do with a parameter's value: writes its link slot and
+    // sets the chain from it (OnParamChange with the framework's source,
+    // ApplyParamChange without one); compensate false for a restore, which
+    // keeps the stored output gain.
+    void UpdateChainFromParam(int paramIdx, bool compensate);
     // The idle tick's two parts: the parameter link, then the meters.
     void AdoptLinkedParams();
     void SendMeterLevels();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
-namespace Dsp {
+namespace Simd {
 
 // A vector of two doubles that each operation treats lane by lane, with IEEE
 // rounding per lane: the same results as scalar operations. Scalars mixed
@@ -49,4 +49,4 @@ double Lane(const Lanes<Channels>& value, int channel)
         return value;
 }
 
-} // namespace Dsp
+} // namespace Simd

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/desk/FirstOrderFilter.h"
-#include "platform/dspfilters/DoubleLanes.h"
+#include "simd/DoubleLanes.h"
 
 #include <array>
 
@@ -13,14 +13,14 @@ template <int Lanes>
 class FirstOrderFilterLanes
 {
 public:
-    using Value = Dsp::Lanes<Lanes>;
+    using Value = Simd::Lanes<Lanes>;
 
     explicit FirstOrderFilterLanes(const std::array<FirstOrderFilter*, Lanes>& filters)
-        : y1(Dsp::Gather<Lanes>([&](int lane) { return filters[lane]->y1; })),
-          x1(Dsp::Gather<Lanes>([&](int lane) { return filters[lane]->x1; })),
-          b0(Dsp::Gather<Lanes>([&](int lane) { return filters[lane]->b0; })),
-          b1(Dsp::Gather<Lanes>([&](int lane) { return filters[lane]->b1; })),
-          a1(Dsp::Gather<Lanes>([&](int lane) { return filters[lane]->a1; }))
+        : y1(Simd::Gather<Lanes>([&](int lane) { return filters[lane]->y1; })),
+          x1(Simd::Gather<Lanes>([&](int lane) { return filters[lane]->x1; })),
+          b0(Simd::Gather<Lanes>([&](int lane) { return filters[lane]->b0; })),
+          b1(Simd::Gather<Lanes>([&](int lane) { return filters[lane]->b1; })),
+          a1(Simd::Gather<Lanes>([&](int lane) { return filters[lane]->a1; }))
     {
     }
 
@@ -39,8 +39,8 @@ public:
     {
         for (int lane = 0; lane < Lanes; ++lane)
         {
-            filters[lane]->y1 = Dsp::Lane<Lanes>(y1, lane);
-            filters[lane]->x1 = Dsp::Lane<Lanes>(x1, lane);
+            filters[lane]->y1 = Simd::Lane<Lanes>(y1, lane);
+            filters[lane]->x1 = Simd::Lane<Lanes>(x1, lane);
         }
     }
 

@@ -111,7 +111,7 @@ void MixerChannel::ProcessLanes(const std::array<MixerChannel*, Lanes>& channels
     if (n <= 0)
         return;
     const MixerChannel& first = *channels[0];
-    const Dsp::Lanes<Lanes> trimGain = Dsp::Gather<Lanes>([&](int lane) { return channels[lane]->trim; });
+    const Simd::Lanes<Lanes> trimGain = Simd::Gather<Lanes>([&](int lane) { return channels[lane]->trim; });
     switch (first.mode)
     {
     case kMixerModeSoftClip:
@@ -161,8 +161,8 @@ template <int Lanes, bool Front, bool Back, class Section>
 void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, const std::array<double*, Lanes>& samples,
                             int n, Section section)
 {
-    using Value = Dsp::Lanes<Lanes>;
-    const auto each = [&](auto value) { return Dsp::Gather<Lanes>([&](int lane) { return value(*channels[lane]); }); };
+    using Value = Simd::Lanes<Lanes>;
+    const auto each = [&](auto value) { return Simd::Gather<Lanes>([&](int lane) { return value(*channels[lane]); }); };
     const Value inverseDrive = each([](const MixerChannel& c) { return 1.0 / c.driveGain; });
     const Value exitDrive = each([](const MixerChannel& c) { return c.driveGain; });
     std::array<bool, Lanes> hissOn{};
@@ -189,7 +189,7 @@ void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, co
     FirstOrderFilterLanes<Lanes> low(filters(&MixerChannel::lowPass));
     for (int k = 0; k < n; ++k)
     {
-        Value x = Dsp::Gather<Lanes>([&](int lane) { return samples[lane][k]; });
+        Value x = Simd::Gather<Lanes>([&](int lane) { return samples[lane][k]; });
         if constexpr (Front)
             x = pre.Step(x * inverseDrive);
         x = section(x);
@@ -197,7 +197,7 @@ void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, co
         {
             if (anyHiss)
             {
-                const Value hiss = Dsp::Gather<Lanes>(
+                const Value hiss = Simd::Gather<Lanes>(
                     [&](int lane) { return hissOn[lane] ? noise[lane].NextValue(hissScale[lane]) : 0.0; });
                 x += hiss;
             }
@@ -206,7 +206,7 @@ void MixerChannel::RunSteps(const std::array<MixerChannel*, Lanes>& channels, co
                 x = DeskHardClip(x);
         }
         for (int lane = 0; lane < Lanes; ++lane)
-            samples[lane][k] = Dsp::Lane<Lanes>(x, lane);
+            samples[lane][k] = Simd::Lane<Lanes>(x, lane);
     }
     pre.StoreHistories(filters(&MixerChannel::preHighPass));
     post.StoreHistories(filters(&MixerChannel::postHighPass));

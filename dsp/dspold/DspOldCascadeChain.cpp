@@ -1,7 +1,7 @@
 #include "dsp/dspold/DspOldCascadeChain.h"
 
 #include "dsp/common/CpuFeatures.h"
-#include "platform/dspfilters/DoubleLanes.h"
+#include "simd/DoubleLanes.h"
 
 #include <type_traits>
 
@@ -30,7 +30,7 @@ void WithStageCount(int count, Run&& run)
 
 #if defined(__x86_64__) || defined(__i386__)
 
-using Quad = Dsp::DoubleQuad;
+using Quad = Simd::DoubleQuad;
 
 // The S stages of two chains, staggered: stage s runs kLag * s samples
 // behind stage 0, so in each step every stage works on its own sample and

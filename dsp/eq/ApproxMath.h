@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dspfilters/DoubleLanes.h"
+#include "simd/DoubleLanes.h"
 
 #include <bit>
 #include <cmath>

@@ -9,7 +9,7 @@
 namespace {
 
 // Two samples of a glide, one per lane.
-using Dsp::DoublePair;
+using Simd::DoublePair;
 
 using ApproxShelvingDetail::AngleValues;
 using ApproxShelvingDetail::ShelfLevelValues;
@@ -25,7 +25,7 @@ template <class Value>
 ShelfLevelValues<Value> ShelfLevelFrom(Value a, Value slopeTerm)
 {
     const Value t = (a + 1.0 / a) * slopeTerm + 2.0;
-    return {a, ApproxSqrt(Dsp::Abs(t)), 2.0 * ApproxSqrt(a)};
+    return {a, ApproxSqrt(Simd::Abs(t)), 2.0 * ApproxSqrt(a)};
 }
 
 // sq is 2 sqrt(A) alpha.

@@ -1,7 +1,7 @@
 #include "dsp/eq/EqSeries.h"
 
 #include "dsp/common/CpuFeatures.h"
-#include "platform/dspfilters/DoubleLanes.h"
+#include "simd/DoubleLanes.h"
 
 #include <cstddef>
 
@@ -11,8 +11,8 @@ namespace {
 
 using Dsp::Biquad;
 using Dsp::DirectFormII;
-using Dsp::DoublePair;
-using Dsp::DoubleQuad;
+using Simd::DoublePair;
+using Simd::DoubleQuad;
 
 // Five links over two channels, staggered so that four lanes carry two links
 // at once. Link k runs kLag * k samples behind link 0: in each step the quad

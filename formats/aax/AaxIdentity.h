@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 
 #include "platform/aax/AAX.h"
 #include "plugin/PluginIdentity.h"

@@ -1,10 +1,14 @@
 #include "platform/dspfilters/DirectFormII.h"
 
-#include "platform/dspfilters/DoubleLanes.h"
+#include "simd/DoubleLanes.h"
 
 namespace Dsp {
 
 namespace {
+
+using Simd::Gather;
+using Simd::Lane;
+using Simd::Lanes;
 
 template <int Count, int Channels>
 void ProcessSeriesOf(const DirectFormII::Link* links, double* const* channels, int numSamples)

@@ -69,8 +69,8 @@ TEST(DeskCurves, PairLanesGiveTheScalarBits)
     for (double a : inputs)
         for (double b : inputs)
         {
-            const Dsp::DoublePair x{a, b};
-            const Dsp::DoublePair results[] = {DeskSoftClip(x), DeskLimitedSoftClip(x), DeskHardClip(x)};
+            const Simd::DoublePair x{a, b};
+            const Simd::DoublePair results[] = {DeskSoftClip(x), DeskLimitedSoftClip(x), DeskHardClip(x)};
             const double first[] = {DeskSoftClip(a), DeskLimitedSoftClip(a), DeskHardClip(a)};
             const double second[] = {DeskSoftClip(b), DeskLimitedSoftClip(b), DeskHardClip(b)};
             for (int curve = 0; curve < 3; ++curve)
