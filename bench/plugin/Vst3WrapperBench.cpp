@@ -6,7 +6,7 @@
 #include "platform/vst3/IComponent.h"
 #include "platform/vst3/IPtr.h"
 #include "platform/vst3/MemoryStream.h"
-#include "plugin/Vst3Factory.h"
+#include "formats/vst3/Vst3Factory.h"
 #include "tests/platform/vst3/OneBusBlock.h"
 
 namespace {

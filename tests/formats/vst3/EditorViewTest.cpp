@@ -11,7 +11,7 @@
 #include "platform/vst3/IPlugView.h"
 #include "platform/vst3/IPtr.h"
 #include "platform/webview/RecordingWebView.h"
-#include "plugin/Vst3Factory.h"
+#include "formats/vst3/Vst3Factory.h"
 #include "tests/UnownedObject.h"
 
 namespace {

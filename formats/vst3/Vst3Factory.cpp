@@ -1,4 +1,4 @@
-#include "plugin/Vst3Factory.h"
+#include "formats/vst3/Vst3Factory.h"
 
 #include <cstring>
 #include <mutex>
