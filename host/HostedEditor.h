@@ -24,7 +24,6 @@ public:
     void Open(webview::WebViewFactory& parent);
     // Removes the view from its parent; nothing when it is not open.
     void Close();
-    bool IsOpen() const { return open; }
     // The window now has this size.
     void Resized(int width, int height);
     // The size the view asks for.

@@ -3,7 +3,7 @@
 #include "platform/aax/AAXRegistration.h"
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "platform/iplug/ChannelIO.h"
-#include "platform/iplug/IPlugAAXDescription.h"
+#include "platform/iplug/IPlugAAXComponentSetup.h"
 
 // Fills a component's setup for one channel configuration with this
 // plug-in's stems, ids, bypass, MIDI and transport settings.

@@ -87,7 +87,6 @@ public:
     const std::string& GetLabel() const { return label; }
     const std::string& GetGroup() const { return group; }
     EParamType Type() const { return type; }
-    EShape GetShape() const { return shape; }
     int GetDisplayType() const { return shape; }
     int GetFlags() const { return flags; }
     bool GetStepped() const { return (flags & kFlagStepped) != 0; }

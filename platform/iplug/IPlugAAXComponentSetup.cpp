@@ -1,4 +1,4 @@
-#include "platform/iplug/IPlugAAXDescription.h"
+#include "platform/iplug/IPlugAAXComponentSetup.h"
 
 #include <array>
 
