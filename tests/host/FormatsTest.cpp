@@ -300,6 +300,9 @@ TEST(FormatsPlainValues, EveryFormMapsPlainAndNormalisedValuesAlike)
             EXPECT_NEAR(plugin.PlainValue(c.id, c.normalized), c.plain, 1e-9 * std::max(1.0, c.plain));
             EXPECT_NEAR(plugin.Normalized(c.id, c.plain), c.normalized, 1e-9);
         }
+        // Between two entries of a list, the nearer one.
+        EXPECT_EQ(plugin.PlainValue(10, 0.6), 1.0);
+        EXPECT_EQ(plugin.PlainValue(12, 0.9), 3.0);
     }
 }
 
