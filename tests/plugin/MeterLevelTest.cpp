@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <map>
-#include <regex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tests/TestSignals.h"
@@ -57,6 +59,24 @@ double FallFraction(int samples)
     return std::pow(c, samples) * (1.0 + samples * (1.0 - c));
 }
 
+// The tag and value of a "SCVFD(tag, value)" script; none for any other.
+std::optional<std::pair<int, double>> MeterCall(std::string_view script)
+{
+    constexpr std::string_view kPrefix = "SCVFD(";
+    if (!script.starts_with(kPrefix) || !script.ends_with(")"))
+        return std::nullopt;
+    const char* end = script.data() + script.size() - 1;
+    int tag = 0;
+    double value = 0.0;
+    const auto [comma, tagError] = std::from_chars(script.data() + kPrefix.size(), end, tag);
+    if (tagError != std::errc() || end - comma < 2 || std::string_view(comma, 2) != ", ")
+        return std::nullopt;
+    const auto [last, valueError] = std::from_chars(comma + 2, end, value, std::chars_format::fixed);
+    if (valueError != std::errc() || last != end)
+        return std::nullopt;
+    return std::pair{tag, value};
+}
+
 // An instance whose output is its input times the two gains: both sections
 // off, no oversampling.
 struct MeteredInstance
@@ -99,14 +119,10 @@ struct MeteredInstance
         t.plugin->AttachPage(&page);
         t.plugin->GetIdleTimer().onTimer();
         t.plugin->DetachPage();
-        static const std::regex meter(R"(^SCVFD\((\d+), (-?\d+\.\d{6})\)$)");
         std::map<int, double> values;
         for (const std::string& script : page.scripts)
-        {
-            std::smatch match;
-            if (std::regex_match(script, match, meter))
-                values[std::stoi(match[1])] = std::stod(match[2]);
-        }
+            if (const std::optional<std::pair<int, double>> meter = MeterCall(script))
+                values[meter->first] = meter->second;
         return values;
     }
 
