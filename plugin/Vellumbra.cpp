@@ -432,11 +432,8 @@ void Vellumbra::ApplyGainCompensation()
     // "Output Gain" takes the mirror position: with both on -30..30 dB,
     // output = -input.
     SetParamNormalizedAndNotify(kOutputGain, 1.0 - input.GetNormalized());
-    // The page belongs to the main thread.
-    if (IsAudioCallbackThread())
-        outputGainPageUpdatePending.store(true);
-    else
-        SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
+    // Off the main thread the page hears of it at the next tick.
+    SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
 }
 
 void Vellumbra::ApplyHighShelfGain(double gainDb)
@@ -468,28 +465,21 @@ void Vellumbra::ApplyOversamplingChoice(double choice)
         return;
     SetLatencyAndNotifyHost(OversamplingLatency(*factor));
 
+    // Posted in every case and taken here where this thread may reconfigure:
+    // the factor applied is always the one chosen last, whichever threads
+    // chose at once.
+    oversamplingPosted.store(true);
     if (CanReconfigureDspNow())
-    {
-        // Supersedes anything the main thread posted before.
-        pendingOversampling.store(kNoOversamplingRequest);
-        ApplyOversamplingFactor(*factor);
-    }
-    else
-    {
-        pendingOversampling.store(*factor);
-    }
+        ApplyPostedOversampling();
 }
 
 bool Vellumbra::ApplyPostedOversampling()
 {
     // A plain load first: the exchange, a locked instruction, only when a
-    // request is there.
-    if (pendingOversampling.load() == kNoOversamplingRequest)
+    // change is there.
+    if (!oversamplingPosted.load() || !oversamplingPosted.exchange(false))
         return false;
-    const int posted = pendingOversampling.exchange(kNoOversamplingRequest);
-    if (posted == kNoOversamplingRequest)
-        return false;
-    ApplyOversamplingFactor(static_cast<OversamplingFactor>(posted));
+    ApplyOversamplingFactor(static_cast<OversamplingFactor>(chosenFactor.load()));
     return true;
 }
 

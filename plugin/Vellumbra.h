@@ -25,13 +25,17 @@
 //
 // Threads. ProcessBlock runs on the audio thread, host automation there too.
 // The main thread runs the initial parameter pass, resets when the host sets
-// up or stops processing, state restores, page edits and the idle tick. The
-// main thread never reconfigures the DSP objects while a block may run: once
-// the host has set up processing, an "Oversampling" change made there is
-// posted (one atomic word) and applied by the audio thread at the start of
-// its next block, so each block runs wholly with the old or the new settings
-// and the audio thread never waits. The other parameter setters are single
-// atomic stores that the DSP objects pick up at their next block.
+// up or stops processing, state restores, page edits and the idle tick. A
+// host may also set parameters on a thread of its own between blocks (VST2's
+// setParameter, AAX's parameter set). No thread but the block's own
+// reconfigures the DSP objects while a block may run: once the host has set
+// up processing, an "Oversampling" change made elsewhere is posted (one
+// atomic flag) and applied by the audio thread at the start of its next
+// block, so each block runs wholly with the old or the new settings and the
+// audio thread never waits. The other parameter setters are single atomic
+// stores that the DSP objects pick up at their next block. What a change
+// tells the host or shows on the page goes out from the main thread
+// (CanCallHostNow), so changes elsewhere allocate nothing and wait for nothing.
 class Vellumbra : public iplug::Plugin
 {
 public:
@@ -108,8 +112,7 @@ private:
     // At set-up: fresh true-peak states for every factor at the host rate,
     // so a factor or channel change on the audio thread allocates nothing.
     void PrepareLimiterStates();
-    // Applies an "Oversampling" change the main thread posted; false when
-    // none was waiting.
+    // Applies a posted "Oversampling" change; false when none was waiting.
     bool ApplyPostedOversampling();
     // Sample rates and fixed settings of every DSP object.
     void ResetDspSettings();
@@ -144,11 +147,7 @@ private:
 
     // The factor last chosen, applied or waiting for the audio thread.
     std::atomic<int> chosenFactor{kFactorNone};
-    // An "Oversampling" change from the main thread waiting for the audio
-    // thread: kNoOversamplingRequest or an OversamplingFactor.
-    static constexpr int kNoOversamplingRequest = -1;
-    std::atomic<int> pendingOversampling{kNoOversamplingRequest};
-    // Gain compensation moved "Output Gain" on the audio thread; the next
-    // idle tick shows it on the page.
-    std::atomic<bool> outputGainPageUpdatePending{false};
+    // chosenFactor is waiting for the audio thread: set by any thread that
+    // may not reconfigure now, taken at the start of the next block.
+    std::atomic<bool> oversamplingPosted{false};
 };

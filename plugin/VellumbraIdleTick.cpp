@@ -18,8 +18,6 @@ double ClampedNormalized(const iplug::IParam& param)
 
 void Vellumbra::RunIdleTick()
 {
-    if (outputGainPageUpdatePending.exchange(false))
-        SendParamValueToEditor(kOutputGain, GetParam(kOutputGain)->Value(), false);
     AdoptLinkedParams();
     SendMeterLevels();
 }

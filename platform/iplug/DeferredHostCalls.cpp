@@ -11,18 +11,18 @@ DeferredHostCalls::DeferredHostCalls(Plugin& plugin, IHostNotifier& formatHost)
 
 void DeferredHostCalls::ParamChangedByPlugin(int paramIdx, double normalized)
 {
-    if (plugin.IsAudioCallbackThread())
-        editNoted[static_cast<size_t>(paramIdx)].store(true);
-    else
+    if (plugin.CanCallHostNow())
         formatHost.ParamChangedByPlugin(paramIdx, normalized);
+    else
+        editNoted[static_cast<size_t>(paramIdx)].store(true);
 }
 
 void DeferredHostCalls::LatencyChanged(int samples)
 {
-    if (plugin.IsAudioCallbackThread())
-        latencyNoted.store(true);
-    else
+    if (plugin.CanCallHostNow())
         formatHost.LatencyChanged(samples);
+    else
+        latencyNoted.store(true);
 }
 
 void DeferredHostCalls::PassNotedCalls()

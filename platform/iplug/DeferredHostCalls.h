@@ -10,10 +10,11 @@
 namespace iplug {
 
 // Stands between a plug-in and its format layer: what the plug-in tells its
-// host from the audio thread, where a format's host may not be called, is
-// only noted there and passed on by a main-thread timer; from any other
-// thread it passes at once. The page's edit gestures come from the main
-// thread and pass at once.
+// host where the host may not be called (Plugin::CanCallHostNow: any thread
+// but the main one, and a block on that) is only noted there and passed on
+// by a main-thread timer; on the main thread outside a block it passes at
+// once. The notes are flags, which any number of threads may raise. The
+// page's edit gestures come from the main thread and pass at once.
 class DeferredHostCalls : public IHostNotifier
 {
 public:

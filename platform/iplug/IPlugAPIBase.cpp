@@ -38,6 +38,12 @@ void IPlugAPIBase::SetParamNormalizedAndNotify(int paramIdx, double normalized)
 
 void IPlugAPIBase::SendParamValueToEditor(int paramIdx, double value, bool normalized)
 {
+    // The page is the main thread's; the queue is only flags.
+    if (!CanCallHostNow())
+    {
+        QueueParamValueForEditor(paramIdx);
+        return;
+    }
     if (!HasPage())
         return;
     const double n = normalized ? value : GetParam(paramIdx)->ToNormalized(value);

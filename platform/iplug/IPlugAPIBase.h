@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <thread>
 
 #include "platform/iplug/Config.h"
 #include "platform/iplug/IHostNotifier.h"
@@ -26,6 +27,17 @@ public:
 
     const InstanceInfo& GetInstanceInfo() const { return instanceInfo; }
 
+    // The host's main thread: the one that created the instance, on which
+    // its idle timer ticks.
+    bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
+    // True only on the thread currently inside this instance's block, where
+    // changes cannot overlap one.
+    bool IsAudioCallbackThread() const { return audioCallbackThread.load() == std::this_thread::get_id(); }
+    // Whether the host may be called back and the page run a script from
+    // here, now: on the main thread outside a block. Whatever happens
+    // anywhere else reaches both from the main thread's timers.
+    bool CanCallHostNow() const { return IsMainThread() && !IsAudioCallbackThread(); }
+
     // Parameter hook: runs for every change with its source. By default it
     // forwards the index alone to ApplyParamChange.
     virtual void OnParamChange(int paramIdx, ParamChangeSource source, int sampleOffset);
@@ -49,10 +61,12 @@ public:
     void SetParamNormalizedAndNotify(int paramIdx, double normalized);
 
     // Sends "SPVFD(index, normalised value)" to the page; a plain value is
-    // normalised first. Nothing happens while no page is loaded. Main thread.
+    // normalised first. Nothing happens while no page is loaded. Where the
+    // host may not be called now (CanCallHostNow), the parameter's value is
+    // queued instead and reaches the page at the next tick.
     void SendParamValueToEditor(int paramIdx, double value, bool normalized);
     // Every parameter's current value to the page, in index order: the
-    // framework's step after the host restored a state. Main thread.
+    // framework's step after the host restored a state.
     void SendAllParamValuesToEditor();
 
     // The format layer connects its host before it drives the instance.
@@ -60,6 +74,9 @@ public:
 
 protected:
     IHostNotifier* GetHostNotifier() const { return hostNotifier.load(); }
+    // The processor marks the thread that runs a block, and clears the mark
+    // (an empty id) when the block ends.
+    void SetAudioCallbackThread(std::thread::id thread) { audioCallbackThread.store(thread); }
 
     // The page's parameter messages: an edit (then the editor hook), and the
     // host's edit gestures.
@@ -70,6 +87,8 @@ protected:
 
 private:
     const InstanceInfo instanceInfo;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<std::thread::id> audioCallbackThread{};
     std::atomic<IHostNotifier*> hostNotifier{nullptr};
     IdleTimer idleTimer;
 };

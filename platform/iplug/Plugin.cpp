@@ -38,7 +38,7 @@ void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, in
                               std::span<const HostParamChange> automation)
 {
     const ScopedFlushDenormals flushDenormals;
-    audioCallbackThread.store(std::this_thread::get_id());
+    SetAudioCallbackThread(std::this_thread::get_id());
     IMidiMsg midiFromEditor;
     while (TakeMidiMessageFromEditor(midiFromEditor))
         ProcessMidiMsg(midiFromEditor);
@@ -57,7 +57,7 @@ void Plugin::ProcessHostBlock(double** inputs, double** outputs, int nFrames, in
         SetConnectedOutputChannels(std::clamp(connectedOutputs, 0, MaxNOutputChannels()));
         ProcessBlock(inputs, outputs, nFrames);
     }
-    audioCallbackThread.store(std::thread::id());
+    SetAudioCallbackThread(std::thread::id());
 }
 
 void Plugin::SetLatencyAndNotifyHost(int samples)

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <span>
 #include <string_view>
-#include <thread>
 
 #include "platform/iplug/IMidiMsg.h"
 #include "platform/iplug/IPlugAPIBase.h"
@@ -49,10 +48,6 @@ public:
     void ProcessHostBlock(double** inputs, double** outputs, int nFrames, int connectedOutputs,
                           std::span<const HostParamChange> automation = {});
 
-    // True only on the thread currently inside this instance's
-    // ProcessHostBlock, i.e. where changes cannot overlap a block.
-    bool IsAudioCallbackThread() const { return audioCallbackThread.load() == std::this_thread::get_id(); }
-
     // Audio thread, before each block: one MIDI message the page sent. The
     // plug-in handles none unless it overrides this.
     virtual void ProcessMidiMsg(const IMidiMsg& /*msg*/) {}
@@ -62,7 +57,6 @@ public:
 
 private:
     std::atomic<bool> processingPrepared{false};
-    std::atomic<std::thread::id> audioCallbackThread{};
 };
 
 } // namespace iplug

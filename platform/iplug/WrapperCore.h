@@ -47,7 +47,9 @@ public:
     // A host's change of a parameter, on whatever thread the host makes it:
     // the normalised value (NaN as 0, clamped to 0..1) is stored by the
     // setting rule, queued for the page's next idle tick, and the parameter
-    // hook runs with kSourceHost. False for an unknown index.
+    // hook runs there with kSourceHost. What the hook tells the host or the
+    // page reaches them from the main thread when this is another. False for
+    // an unknown index.
     bool SetParameterFromHost(int paramIdx, double normalized);
 
     // Steps between a parameter's lowest and highest value; 0 when it is

@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "host/HostedEditor.h"
 #include "host/HostedPlugin.h"
 #include "host/PluginModule.h"
+#include "host/allocations/AllocationCounter.h"
 #include "platform/webview/RecordingWebView.h"
 
 // The editor and the idle timer as a host of each form sees them: the same
@@ -24,13 +27,18 @@ using ::testing::HasSubstr;
 using Edit = HostComponentHandler::Edit;
 
 constexpr vst3::ParamID kTapeHiss = 3;
+constexpr vst3::ParamID kInputGain = 4;
 constexpr vst3::ParamID kTapeType = 10;
+constexpr vst3::ParamID kOutputGain = 11;
+constexpr vst3::ParamID kOversampling = 12;
 constexpr vst3::ParamID kLink = 15;
 constexpr auto kTickInterval = 50ms;
 
 const char* const kModules[] = {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH};
 
-// The thread each script ran on, beside the recording view's scripts.
+// The recording view's scripts as the main thread runs them; a script run on
+// any other thread is only counted (recording it there would race the main
+// thread's ticks).
 class ThreadWatchingFactory final : public webview::WebViewFactory
 {
 public:
@@ -44,7 +52,7 @@ public:
 
     webview::RecordingWebView& View() { return recording.Last(); }
     bool IsLive() { return recording.Made() > 0 && recording.IsLive(recording.Last()); }
-    std::vector<std::thread::id> scriptThreads;
+    std::atomic<int> offMainThread{0};
 
 private:
     class Watcher final : public webview::WebView
@@ -55,8 +63,10 @@ private:
         void LoadPageFromText(const char* html) override { owner.View().LoadPageFromText(html); }
         void EvaluateJavaScript(const char* script) override
         {
-            owner.scriptThreads.push_back(std::this_thread::get_id());
-            owner.View().EvaluateJavaScript(script);
+            if (std::this_thread::get_id() != owner.mainThread)
+                owner.offMainThread.fetch_add(1);
+            else
+                owner.View().EvaluateJavaScript(script);
         }
         void SetBounds(int x, int y, int width, int height, float scale) override
         {
@@ -67,6 +77,7 @@ private:
         ThreadWatchingFactory& owner;
     };
 
+    const std::thread::id mainThread = std::this_thread::get_id();
     webview::RecordingWebViewFactory recording;
     Watcher watcher{*this};
 };
@@ -76,17 +87,19 @@ struct RecordedEdit
     Edit edit;
     vst3::ParamID id;
     double value;
-    std::thread::id thread;
 };
 
 // One instance of a module, processing on the host's audio thread, its
-// edits recorded.
+// edits recorded on the main thread and only counted on any other.
 struct Instance
 {
     Instance(PluginModule& module, RunLoop& loop) : plugin((std::srand(1), module.Factory()), &loop)
     {
         plugin.WatchEdits([this](Edit edit, vst3::ParamID id, double value) {
-            edits.push_back({edit, id, value, std::this_thread::get_id()});
+            if (std::this_thread::get_id() != mainThread)
+                offMainThread.fetch_add(1);
+            else
+                edits.push_back({edit, id, value});
         });
         plugin.StartProcessing(48000.0, 2, 256);
     }
@@ -104,8 +117,20 @@ struct Instance
         return count;
     }
 
+    // The last value the host heard for id; NaN when it heard none.
+    double LastPerformed(vst3::ParamID id) const
+    {
+        double value = std::numeric_limits<double>::quiet_NaN();
+        for (const RecordedEdit& e : edits)
+            if (e.edit == Edit::kPerform && e.id == id)
+                value = e.value;
+        return value;
+    }
+
+    const std::thread::id mainThread = std::this_thread::get_id();
     HostedPlugin plugin;
     std::vector<RecordedEdit> edits;
+    std::atomic<int> offMainThread{0};
 };
 
 void Serve(RunLoop& loop, std::chrono::milliseconds time)
@@ -199,7 +224,6 @@ TEST_P(FormEditor, TheIdleTimerTicksOnTheMainThreadWithTheEditorOpen)
     Instance instance(module, loop);
     ThreadWatchingFactory parent;
     const auto editor = OpenEditor(instance, parent);
-    parent.scriptThreads.clear();
     const size_t before = parent.View().scripts.size();
     const auto start = RunLoop::Clock::now();
     Serve(loop, 20 * kTickInterval);
@@ -214,8 +238,7 @@ TEST_P(FormEditor, TheIdleTimerTicksOnTheMainThreadWithTheEditorOpen)
     EXPECT_LE(metered, served / kTickInterval + 2);
     EXPECT_GE(metered, 10);
     EXPECT_EQ(Count(ticks, "SCVFD(3, "), metered);
-    for (const std::thread::id thread : parent.scriptThreads)
-        ASSERT_EQ(thread, std::this_thread::get_id());
+    EXPECT_EQ(parent.offMainThread.load(), 0);
 }
 
 // With no editor, the link shows the ticks: B adopts what A changes once per
@@ -245,8 +268,7 @@ TEST_P(FormEditor, TheIdleTimerTicksWithoutAnEditorAndTheLinkIsFollowed)
     const int adopted = b.Performed(kTapeHiss) - adoptedBefore;
     EXPECT_GE(adopted, 5);
     EXPECT_LE(adopted, 21);
-    for (const RecordedEdit& e : b.edits)
-        ASSERT_EQ(e.thread, std::this_thread::get_id());
+    EXPECT_EQ(b.offMainThread.load(), 0);
 }
 
 TEST_P(FormEditor, AHostChangeReachesThePageAtTheNextTickAndAPageEditReachesTheHost)
@@ -274,6 +296,53 @@ TEST_P(FormEditor, AHostChangeReachesThePageAtTheNextTickAndAPageEditReachesTheH
 
     editor->Close();
     EXPECT_FALSE(parent.IsLive());
+}
+
+// A host that sets parameters on a thread of its own (VST2's setParameter
+// and AAX's parameter set between blocks, VST3's automation with them) while
+// the main thread ticks: gain compensation moves "Output Gain", and the page
+// and the host hear of it on the main thread only, by the next tick. The
+// setting thread makes no heap call.
+TEST_P(FormEditor, ChangesOnAnotherThreadReachPageAndHostOnTheMainThreadOnly)
+{
+    Instance instance(module, loop);
+    ThreadWatchingFactory parent;
+    const auto editor = OpenEditor(instance, parent);
+    Serve(loop, 2 * kTickInterval);
+    instance.edits.clear();
+    const size_t before = parent.View().scripts.size();
+
+    // "Input Gain" up to 0.75 (+15 dB), so "Output Gain" follows to 0.25
+    // (-15 dB); with the last change oversampling goes off (latency 0).
+    constexpr int kChanges = 400;
+    std::vector<vst3::ParameterChanges> changes(kChanges);
+    for (int i = 0; i < kChanges; ++i)
+        changes[static_cast<size_t>(i)].AddPoint(kInputGain, 0, 0.25 + 0.5 * (i + 1) / kChanges);
+    changes.back().AddPoint(kOversampling, 0, 0.0);
+    long heapCalls = 0;
+    RunOnAudioThread(loop, [&] {
+        for (vst3::ParameterChanges& change : changes)
+        {
+            vst3::ProcessData data;
+            data.inputParameterChanges = &change;
+            const CountedAllocations counted;
+            instance.plugin.Processor().process(data);
+            heapCalls += counted.Count();
+        }
+    });
+    Serve(loop, 3 * kTickInterval);
+
+    EXPECT_EQ(parent.offMainThread.load(), 0);
+    EXPECT_EQ(instance.offMainThread.load(), 0);
+    if (CountedAllocations::Available())
+    {
+        EXPECT_EQ(heapCalls, 0);
+    }
+    const std::vector<std::string> after(parent.View().scripts.begin() + static_cast<long>(before),
+                                         parent.View().scripts.end());
+    EXPECT_THAT(after, Contains("SPVFD(11, 0.250000)"));
+    EXPECT_EQ(instance.LastPerformed(kOutputGain), 0.25);
+    EXPECT_EQ(instance.plugin.Latency(), 0u);
 }
 
 } // namespace
