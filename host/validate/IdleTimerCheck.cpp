@@ -5,8 +5,8 @@
 
 #include "host/AudioThread.h"
 #include "host/HostedEditor.h"
+#include "host/validate/ScriptWatchingWindow.h"
 #include "host/validate/ValidationChecks.h"
-#include "platform/webview/WebView.h"
 
 namespace {
 
@@ -16,37 +16,6 @@ using namespace std::chrono_literals;
 constexpr double kTickRate = 20.0;  // ticks per second
 constexpr double kTolerance = 0.1;  // of the rate
 constexpr auto kMeasured = 2s;
-
-// A window whose web view counts the meter texts of the first meter, one per
-// tick, and notes whether any script ran off the main thread.
-class TickCountingWindow final : public webview::WebViewFactory, private webview::WebView
-{
-public:
-    unsigned WindowDpi() override { return 96; }
-    webview::WebView* CreateWebView(webview::WebViewListener& owner, int, int, float) override
-    {
-        listener = &owner;
-        return this;
-    }
-    void DestroyWebView(webview::WebView*) override { listener = nullptr; }
-    void FinishLoading() { listener->OnPageLoaded(); }
-
-    int ticks = 0;
-    bool offMainThread = false;
-
-private:
-    void AddScriptAtDocumentStart(const char*) override {}
-    void LoadPageFromText(const char*) override {}
-    void SetBounds(int, int, int, int, float) override {}
-    void EvaluateJavaScript(const char* script) override
-    {
-        offMainThread = offMainThread || std::this_thread::get_id() != mainThread;
-        ticks += std::string_view(script).starts_with("SCVFD(0, ");
-    }
-
-    std::thread::id mainThread = std::this_thread::get_id();
-    webview::WebViewListener* listener = nullptr;
-};
 
 // What a measurement found, as a line's detail; empty when it holds.
 std::string Judge(const char* mode, int ticks, Clock::duration served, bool offMainThread)
@@ -65,15 +34,18 @@ std::string MeasureWithEditor(ValidationContext& context)
     PluginUnderTest instance(context.factory, context.loop);
     if (!instance.Start(48000, 2, 256))
         return "with the editor: set-up refused";
-    TickCountingWindow window;
+    ScriptWatchingWindow window;
     HostedEditor editor(instance.Plugin().Controller());
     editor.Open(window);
     window.FinishLoading();
     context.loop.RunOneRound();
-    const int before = window.ticks;
+    // One text of the first meter per tick.
+    constexpr const char* kTick = "SCVFD(0, ";
+    const int before = window.CountStartingWith(kTick);
     const auto start = Clock::now();
     context.loop.RunUntil([&] { return Clock::now() - start >= kMeasured; });
-    const std::string found = Judge("with the editor", window.ticks - before, Clock::now() - start, window.offMainThread);
+    const std::string found = Judge("with the editor", window.CountStartingWith(kTick) - before, Clock::now() - start,
+                                    window.OffMainThread() > 0);
     editor.Close();
     return found;
 }

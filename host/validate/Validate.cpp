@@ -23,6 +23,7 @@ constexpr Check kChecks[] = {
     CheckTwoThreads,
     CheckLatencyReachesHost,
     CheckIdleTimer,
+    CheckParameterThread,
     CheckHeapCalls,
 };
 

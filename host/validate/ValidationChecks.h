@@ -42,5 +42,11 @@ void CheckLatencyReachesHost(ValidationContext& context);
 // with the editor open and without one.
 void CheckIdleTimer(ValidationContext& context);
 
+// A host's parameter changes made on another thread than the main thread,
+// with the editor open: what follows from them (another parameter moved, the
+// page told, the host told) reaches the page and the host on the main thread
+// only, by the next tick, and nothing is allocated on the setting thread.
+void CheckParameterThread(ValidationContext& context);
+
 // No heap call in any block that any check above processed.
 void CheckHeapCalls(ValidationContext& context);
