@@ -40,14 +40,15 @@ void IPlugAPIBase::SendParamValueToEditor(int paramIdx, double value, bool norma
 {
     // The page is the main thread's; the queue is only flags.
     if (!CanCallHostNow())
-    {
         QueueParamValueForEditor(paramIdx);
-        return;
-    }
-    if (!HasPage())
-        return;
-    const double n = normalized ? value : GetParam(paramIdx)->ToNormalized(value);
-    EvaluateJavaScript(FormatScriptCall("SPVFD", paramIdx, n));
+    else
+        RunParamValueScript(paramIdx, normalized ? value : GetParam(paramIdx)->ToNormalized(value));
+}
+
+void IPlugAPIBase::RunParamValueScript(int paramIdx, double normalized)
+{
+    if (HasPage())
+        EvaluateJavaScript(FormatScriptCall("SPVFD", paramIdx, normalized));
 }
 
 void IPlugAPIBase::SendAllParamValuesToEditor()
@@ -76,7 +77,9 @@ void IPlugAPIBase::EndParamEditFromEditor(int paramIdx)
 
 void IPlugAPIBase::SendQueuedParamValueToEditor(int paramIdx)
 {
-    SendParamValueToEditor(paramIdx, GetParam(paramIdx)->GetNormalized(), true);
+    // From the timer, whichever thread serves it: queueing again would never
+    // reach the page.
+    RunParamValueScript(paramIdx, GetParam(paramIdx)->GetNormalized());
 }
 
 } // namespace iplug

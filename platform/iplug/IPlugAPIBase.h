@@ -86,6 +86,9 @@ protected:
     void SendQueuedParamValueToEditor(int paramIdx) override;
 
 private:
+    // "SPVFD(index, normalised value)" to a loaded page.
+    void RunParamValueScript(int paramIdx, double normalized);
+
     const InstanceInfo instanceInfo;
     const std::thread::id mainThread = std::this_thread::get_id();
     std::atomic<std::thread::id> audioCallbackThread{};
