@@ -142,4 +142,52 @@ TEST(ParameterThread, ChangesOnOneThreadWhileAnotherProcessesReachHostAndPageOnT
     EXPECT_THAT(page.record.heard, Contains("SPVFD(0, 0.800000)"));
 }
 
+// A host that makes the instance on one thread and serves its timers on
+// another: what waits for the main thread still reaches the page from the
+// timer, the values the editor sends as it opens included.
+TEST(ParameterThread, AnInstanceMadeOnAnotherThreadShowsItsValuesFromTheTimer)
+{
+    RecordingFormatHost host;
+    std::unique_ptr<iplug::WrapperCore> core;
+    std::thread([&] { core = std::make_unique<iplug::WrapperCore>(std::make_unique<Mirror>(), host); }).join();
+    iplug::Plugin& plugin = core->GetPlugin();
+    RecordingPage page;
+    plugin.AttachPage(&page);
+    core->SetParameterFromHost(Mirror::kDrive, 0.25);
+    plugin.SendAllParamValuesToEditor();
+    plugin.GetIdleTimer().onTimer();
+    plugin.DetachPage();
+    EXPECT_THAT(page.record.heard, Contains("SPVFD(0, 0.250000)"));
+    EXPECT_THAT(page.record.heard, Contains("SPVFD(1, 0.750000)"));
+}
+
+// A host that processes on its main thread: nothing calls it back, and no
+// script runs, from inside the block; both follow from the timers.
+TEST(ParameterThread, ABlockOnTheMainThreadLeavesHostAndPageToTheTimers)
+{
+    RecordingFormatHost host;
+    RecordingRunLoop loop;
+    iplug::WrapperCore core(std::make_unique<Mirror>(), host);
+    iplug::Plugin& plugin = core.GetPlugin();
+    core.RunTimersOn(&loop);
+    core.PrepareScratch(2, 4);
+    plugin.PrepareProcessing(48000.0, 4);
+    RecordingPage page;
+    plugin.AttachPage(&page);
+    host.record.heard.clear();
+
+    float samples[4] = {};
+    const float* inputs[] = {samples, samples};
+    float* outputs[] = {samples, samples};
+    const iplug::HostParamChange automation[] = {{Mirror::kDrive, 0.5, 0}};
+    core.Render(inputs, 2, outputs, 2, 4, 2, iplug::WrapperCore::OutputMode::kReplace, automation);
+    EXPECT_TRUE(host.record.heard.empty());
+    EXPECT_TRUE(page.record.heard.empty());
+    loop.FireAll();
+    plugin.DetachPage();
+    EXPECT_THAT(host.record.heard, Contains("changed 1 0.500000"));
+    EXPECT_THAT(host.record.heard, Contains("latency 5"));
+    EXPECT_THAT(page.record.heard, Contains("SPVFD(1, 0.500000)"));
+}
+
 } // namespace
