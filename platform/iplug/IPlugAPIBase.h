@@ -27,8 +27,7 @@ public:
 
     const InstanceInfo& GetInstanceInfo() const { return instanceInfo; }
 
-    // The host's main thread: the one that created the instance, on which
-    // its idle timer ticks.
+    // The host's main thread: the one that created the instance.
     bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
     // True only on the thread currently inside this instance's block, where
     // changes cannot overlap one.
