@@ -24,6 +24,7 @@
 #include "host/ProgressBar.h"
 #include "host/RenderSummary.h"
 #include "host/RunLoop.h"
+#include "host/StateDocumentFault.h"
 #include "host/StateFile.h"
 #include "host/validate/Validate.h"
 
@@ -34,16 +35,23 @@ constexpr double kSettleSampleRate = 48000.0;
 // The sample format generate keeps where the output's format holds it.
 constexpr int kGeneratedFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
 
+std::vector<std::string> ParameterTitles(const HostedPlugin& plugin)
+{
+    std::vector<std::string> titles;
+    for (const ParameterDescription& parameter : plugin.Parameters())
+        titles.push_back(parameter.title);
+    return titles;
+}
+
 // The plug-in passes over names it does not know; a hand-edited state
 // should not lose a setting to a typing error unnoticed.
 void WarnOfUnknownNames(const std::string& path, const std::vector<uint8_t>& state, const HostedPlugin& plugin,
                         std::ostream& err)
 {
+    const std::vector<std::string> titles = ParameterTitles(plugin);
     for (const std::string& name : StateParameterNames(state))
     {
-        const auto& parameters = plugin.Parameters();
-        if (std::none_of(parameters.begin(), parameters.end(),
-                         [&](const ParameterDescription& p) { return p.title == name; }))
+        if (std::find(titles.begin(), titles.end(), name) == titles.end())
         {
             err << "vellumbra-host: warning: '" << path << "' gives a value for \"" << name
                 << "\", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
@@ -62,7 +70,9 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std
         }
         catch (const HostError&)
         {
-            throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name);
+            const std::string fault = StateDocumentFault(bytes, ParameterTitles(plugin));
+            throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name +
+                            (fault.empty() ? "" : ": " + fault));
         }
         WarnOfUnknownNames(options.stateToLoad, bytes, plugin, err);
     }

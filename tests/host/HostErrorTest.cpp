@@ -38,6 +38,17 @@ protected:
         framed[0] = static_cast<uint8_t>(text.size());
         std::copy(text.begin(), text.end(), framed.begin() + 4);
         WriteStateFile(PathFor("framed-text.bin"), framed);
+        // Hand-edited documents: one a text editor saved with a byte-order
+        // mark, and members of the wrong type.
+        std::ofstream(PathFor("bom.json")) << "\xEF\xBB\xBF{\"params\": [{\"name\": \"Input Gain\", \"value\": 3}]}";
+        std::ofstream(PathFor("value-text.json")) << "{\"params\": [{\"name\": \"Input Gain\", \"value\": \"3\"}]}";
+        std::ofstream(PathFor("no-value.json"))
+            << "{\"params\": [{\"name\": \"Link\", \"value\": 0}, {\"name\": \"Tape Type\"}]}";
+        std::ofstream(PathFor("name-number.json"))
+            << "{\"params\": [{\"name\": \"Tape Type\", \"value\": 1}, {\"name\": 7, \"value\": 1}]}";
+        std::ofstream(PathFor("params-object.json")) << "{\"params\": {\"name\": \"Input Gain\", \"value\": 3}}";
+        std::ofstream(PathFor("element-list.json")) << "{\"params\": [[\"Input Gain\", 3]]}";
+        std::ofstream(PathFor("no-params.json")) << "{\"parameters\": []}";
     }
 };
 
@@ -77,7 +88,21 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
         {{"info", "--load-state", PathFor("cut-state.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("long-state.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("framed-text.bin")}, 1, "is not a state of Vellumbra"},
-        {{"info", "--load-state", directory.string()}, 1, "cannot read state file"},
+        {{"info", "--load-state", directory.string()}, 1,
+         "cannot read state file '" + directory.string() + "': it is a folder"},
+        {{"info", "--load-state", PathFor("bom.json")}, 1,
+         "state file '" + PathFor("bom.json") + "' begins with a byte-order mark, which JSON does not allow"},
+        {{"info", "--load-state", PathFor("value-text.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 1 (\"Input Gain\"): \"value\" must be a number, not a string"},
+        {{"info", "--load-state", PathFor("no-value.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 2 (\"Tape Type\") has no \"value\""},
+        {{"info", "--load-state", PathFor("name-number.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 2: \"name\" must be a string, not a number"},
+        {{"info", "--load-state", PathFor("params-object.json")}, 1,
+         "is not a state of Vellumbra: \"params\" must be an array, not an object"},
+        {{"info", "--load-state", PathFor("element-list.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 1 must be an object, not an array"},
+        {{"info", "--load-state", PathFor("no-params.json")}, 1, "is not a state of Vellumbra: it has no \"params\""},
         {{"save-state", PathFor("no/such/folder/s.bin")}, 1, "cannot write '" + PathFor("no/such/folder/s.bin")},
         {{"render", PathFor("stereo.wav"), PathFor("folder.wav")},
          2,

@@ -181,6 +181,9 @@ protected:
             << "{\"bypass\": true,\n \"params\": [{\"name\": \"Tape Type\", \"value\": 2}]}\n";
         std::ofstream(at("typo.json"))
             << "{\"params\": [{\"name\": \"Tape Tipe\", \"value\": 2}, {\"name\": \"Input Gain\", \"value\": -2}]}";
+        // Nested far deeper than any state: 70,000 arrays in a member of its own.
+        std::ofstream(at("deep.json")) << "{\"x\":" << std::string(70000, '[') << std::string(70000, ']')
+                                       << ",\"params\":[]}";
         // The plug-in's document alone, without the host's bypass member.
         std::ofstream(at("document.txt"))
             << "  {\"params\":[{\"name\":\"Input Gain\",\"value\":3.0}],\"version\":\"1.0.1\"}";
@@ -317,6 +320,8 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
         {{"save-state", "out.json", "--load-state", "typo.json"}, 0,
          {"warning: 'typo.json' gives a value for \"Tape Tipe\", which is no parameter of Vellumbra; it was ignored"},
          "", {"out.json"}, {}, {{"out.json", "{\"name\":\"Input Gain\",\"value\":-2.0}"}}, {}},
+        {{"save-state", "out.json", "--load-state", "deep.json"}, 1,
+         {"state file 'deep.json' nests its values more than 64 levels deep; a state has 3"}, "", {}, {"out.json"}, {}, {}},
         {{"--version"}, 0, {"vellumbra-host 1.0.1 (libsndfile-"}, "", {}, {}, {}, {}},
     };
 
