@@ -120,9 +120,11 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
     const vst3::uint32 latency = plugin.Latency();
     const int64_t tail = TailFrames(options, rate);
 
-    const int format = OutputFormatFor(options.outputPath, options.sampleFormat, reader.Format(), rate, channels);
-    AudioFileWriter writer(options.outputPath, rate, channels, format);
     const int64_t expectedFrames = reader.Frames() + tail;
+    const int format = FormatHolding(
+        options.outputPath, OutputFormatFor(options.outputPath, options.sampleFormat, reader.Format(), rate, channels),
+        expectedFrames, channels);
+    AudioFileWriter writer(options.outputPath, rate, channels, format);
     const bool showProgress = options.progress == HostOptions::Progress::kOn ||
                               (options.progress == HostOptions::Progress::kAuto &&
                                ProgressBar::WantedFor(stderr, expectedFrames, rate));
@@ -169,8 +171,10 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
 void Generate(const HostOptions& options, std::ostream& out)
 {
     const auto frames = static_cast<int64_t>(options.seconds * options.sampleRate + 0.5);
-    const int format = OutputFormatFor(options.outputPath, options.sampleFormat, kGeneratedFormat,
-                                       options.sampleRate, options.channels);
+    const int format = FormatHolding(options.outputPath,
+                                     OutputFormatFor(options.outputPath, options.sampleFormat, kGeneratedFormat,
+                                                     options.sampleRate, options.channels),
+                                     frames, options.channels);
     AudioFileWriter writer(options.outputPath, options.sampleRate, options.channels, format);
     DemoSignal signal(options.sampleRate, options.channels, frames);
     std::vector<std::vector<double>> buffers(static_cast<size_t>(options.channels),
