@@ -247,7 +247,13 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
 {
     try
     {
-        return Run(ParseCommandLine(arguments), out, err);
+        const int status = Run(ParseCommandLine(arguments), out, err);
+        // What the command printed is part of its result: output lost to a
+        // full device fails it.
+        out.flush();
+        if (out.fail())
+            throw HostError("cannot write to standard output");
+        return status;
     }
     catch (const UsageError& error)
     {

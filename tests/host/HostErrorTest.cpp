@@ -171,6 +171,37 @@ TEST_F(HostErrorTest, AParameterNameOrValueNotTakenIsWrongUsageInEveryForm)
         EXPECT_FALSE(std::filesystem::exists(PathFor(name))) << name;
 }
 
+// The exit status of a shell command line and what it wrote to its stdout.
+std::pair<int, std::string> StatusAndOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = pipe == nullptr ? -1 : pclose(pipe);
+    return {WEXITSTATUS(status), output};
+}
+
+TEST_F(HostErrorTest, StandardOutputThatCannotBeWrittenFailsTheCommand)
+{
+    const std::string host = VELLUMBRA_HOST_PATH;
+    const std::string commands[] = {
+        host + " --version",
+        host + " --help",
+        host + " info --module " + VELLUMBRA_MODULE_PATH,
+        host + " generate " + PathFor("g.wav") + " --seconds 0.1",
+    };
+    for (const std::string& command : commands)
+    {
+        SCOPED_TRACE(command);
+        // stderr to the pipe, stdout to the full device.
+        const auto [status, errors] = StatusAndOutput(command + " 2>&1 >/dev/full");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "vellumbra-host: cannot write to standard output\n");
+    }
+}
+
 TEST_F(HostErrorTest, TheProgramItselfExitsNonZero)
 {
     const std::string host = VELLUMBRA_HOST_PATH;
