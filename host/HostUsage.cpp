@@ -43,8 +43,8 @@ options, and the commands that take them:
                            decay (default 0: the output is exactly as long as the input)
   --format <16|24|32|float>
                            render, generate: sample format of the output (default: the input's
-                           where the output's format holds it, else float; 24 for FLAC and for
-                           generate)
+                           where the output's format holds it, 8-bit, u-law, A-law and 64-bit
+                           float included, else float; 24 for FLAC and for generate)
   --progress, --no-progress
                            render: progress bar on stderr (default: on a terminal, for 10 s or more)
   --seconds <s>            generate: duration (default 8)

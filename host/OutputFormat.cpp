@@ -135,6 +135,25 @@ bool Available(const Container& container)
     return Writes(container.format | encoding, 48000, 2);
 }
 
+// The input's own encoding where the container holds it: 8-bit (signed or
+// unsigned, as the container has it), µ-law, A-law and 64-bit float beside
+// the encodings --format names.
+std::optional<int> KeptEncoding(const Container& container, int sourceFormat, int sampleRate, int channels)
+{
+    const int source = sourceFormat & SF_FORMAT_SUBMASK;
+    std::vector<int> candidates = {source};
+    if (source == SF_FORMAT_PCM_S8 || source == SF_FORMAT_PCM_U8)
+        candidates.push_back(source == SF_FORMAT_PCM_S8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8);
+    else if (source != SF_FORMAT_ULAW && source != SF_FORMAT_ALAW && source != SF_FORMAT_DOUBLE)
+        return std::nullopt;
+    for (int encoding : candidates)
+    {
+        if (Writes(container.format | encoding, sampleRate, channels))
+            return container.format | encoding;
+    }
+    return std::nullopt;
+}
+
 const Container* ContainerFor(const std::string& path)
 {
     const std::string extension = LowerCaseExtension(path);
@@ -227,6 +246,8 @@ int OutputFormatFor(const std::string& path, std::optional<SampleFormat> request
         const std::optional<SampleFormat> source = SampleFormatOf(sourceFormat);
         if (requested)
             sample = *requested;
+        else if (const std::optional<int> kept = KeptEncoding(container, sourceFormat, sampleRate, channels))
+            return *kept;
         else if (source && std::find(container.samples.begin(), container.samples.end(), *source) !=
                                container.samples.end())
             sample = *source;
@@ -261,8 +282,9 @@ int FormatHolding(const std::string& path, int format, int64_t frames, int chann
 
 bool FormatClips(int format)
 {
+    const int encoding = format & SF_FORMAT_SUBMASK;
     const std::optional<SampleFormat> sample = SampleFormatOf(format);
-    return sample && *sample != SampleFormat::kFloat;
+    return encoding == SF_FORMAT_ULAW || encoding == SF_FORMAT_ALAW || (sample && *sample != SampleFormat::kFloat);
 }
 
 bool ContainerHoldsFloat(int format)
@@ -281,6 +303,15 @@ std::string FormatName(int format)
                                                                                   : "audio";
     switch (format & SF_FORMAT_SUBMASK)
     {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return "8-bit " + container;
+    case SF_FORMAT_ULAW:
+        return "µ-law " + container;
+    case SF_FORMAT_ALAW:
+        return "A-law " + container;
+    case SF_FORMAT_DOUBLE:
+        return "64-bit float " + container;
     case SF_FORMAT_PCM_16:
         return "16-bit " + container;
     case SF_FORMAT_PCM_24:
