@@ -44,6 +44,7 @@ TEST_F(LargeOutputTest, ContainersCountingTheirBytesIn32BitsHoldUpTo4GiB)
     const Case cases[] = {
         {"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, MostFrames(2, 4), SF_FORMAT_AIFF | SF_FORMAT_FLOAT},
         {"out.aiff", SF_FORMAT_AIFF | SF_FORMAT_FLOAT, 2, MostFrames(2, 4) + 1, kRefused},
+        {"out.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, MostFrames(1, 3), SF_FORMAT_AIFF | SF_FORMAT_PCM_24},
         {"out.aif", SF_FORMAT_AIFF | SF_FORMAT_PCM_24, 1, MostFrames(1, 3) + 1, kRefused},
         {"out.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, MostFrames(1, 2), SF_FORMAT_AU | SF_FORMAT_PCM_16},
         {"out.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, 1, MostFrames(1, 2) + 1, kRefused},
