@@ -206,15 +206,21 @@ TEST_F(Mp3InputTest, CutOrDamagedStreamsAreRefusedInOneSentence)
         std::string message;
     };
     // The header frame without its LAME part (whose "LAME" tag gives the
-    // encoder's delay): the Xing part still gives the frame count.
-    std::string xingOnly = whole;
-    const size_t lame = xingOnly.find("LAME");
-    ASSERT_LT(lame, MpegFrameAt(whole, 0)->bytes);
-    xingOnly.replace(lame, 4, 4, '\0');
+    // encoder's delay): the Xing part still gives the frame count. In
+    // MPEG-2 mono too, whose side information is shorter.
+    const auto withoutLame = [](std::string stream) {
+        const size_t lame = stream.find("LAME");
+        EXPECT_LT(lame, MpegFrameAt(stream, 0)->bytes);
+        stream.replace(lame, 4, 4, '\0');
+        return stream;
+    };
+    const std::string xingOnly = withoutLame(whole);
+    const std::string monoXingOnly = withoutLame(WriteMp3("mono.mp3", 22050, 1, 22050, 11025, true, 0.25));
     const Case cases[] = {
         {"cut.mp3", whole.substr(0, whole.size() / 2),
          "is cut short: its header announces 1.00 s of audio, the file holds only 0."},
         {"xing-cut.mp3", xingOnly.substr(0, xingOnly.size() / 2), "is cut short: its header announces 1.0"},
+        {"mono-xing-cut.mp3", monoXingOnly.substr(0, monoXingOnly.size() / 2), "is cut short: its header announces 1.0"},
         {"zeroed.mp3", zeroed, "is damaged: its audio breaks off after 0."},
         {"one-header.mp3", bare.substr(0, 4), "it is damaged or no MPEG audio libmpg123 reads"},
     };
