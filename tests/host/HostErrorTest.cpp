@@ -171,6 +171,31 @@ TEST_F(HostErrorTest, AParameterNameOrValueNotTakenIsWrongUsageInEveryForm)
         EXPECT_FALSE(std::filesystem::exists(PathFor(name))) << name;
 }
 
+TEST_F(HostErrorTest, AStateThatCannotBeReadIsRefusedAlikeInEveryForm)
+{
+    std::ofstream(PathFor("deep.json")) << "{\"x\":" << std::string(70000, '[') << std::string(70000, ']')
+                                        << ",\"params\":[]}";
+    const std::string modules[] = {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH};
+    const std::pair<std::string, std::string> cases[] = {
+        {"deep.json", "vellumbra-host: state file '" + PathFor("deep.json") + "' nests its values more than 64 levels deep"},
+        {"value-text.json", "is not a state of Vellumbra: \"params\" element 1 (\"Input Gain\"): \"value\" must be a "
+                            "number, not a string\n"},
+        {"no-value.json", "is not a state of Vellumbra: \"params\" element 2 (\"Tape Type\") has no \"value\"\n"},
+    };
+    for (const std::string& module : modules)
+    {
+        for (const auto& [file, message] : cases)
+        {
+            SCOPED_TRACE(module + " " + file);
+            const Outcome outcome = Run({"save-state", PathFor("out.json"), "--load-state", PathFor(file), "--module", module});
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathFor("out.json")));
+}
+
 // The exit status of a shell command line and what it wrote to its stdout.
 std::pair<int, std::string> StatusAndOutput(const std::string& command)
 {
