@@ -3,16 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <sstream>
 
 #include "host/HostError.h"
+#include "host/InputHeaderChecks.h"
+#include "host/OggPages.h"
 #include "host/TextCase.h"
 
 namespace {
 // Frames per libsndfile call: bounds the interleaving buffer.
 constexpr int64_t kChunkFrames = 4096;
-// The chunk size a writer that streams gives when it cannot know the length.
-constexpr long long kUnknownLength = 0xFFFFFFFFLL;
 
 // libsndfile's own text, without its category prefix and final stop.
 std::string LibraryText(const char* text)
@@ -42,35 +41,6 @@ std::string OpenFailure(int error, const std::string& detail)
         // The other codes are libsndfile's findings about a damaged header.
         return "it is damaged or in a form libsndfile cannot read (libsndfile says: " + detail + ")";
     }
-}
-
-// Whether libsndfile found the header announcing more data than the file
-// holds: its log then has a line "<chunk> : <announced> (should be <there>)"
-// with more announced than there, or a frame count that the header gives
-// and the data do not match. A streamed file announces the largest size
-// instead, meaning "unknown".
-bool HeaderAnnouncesMore(SNDFILE* file)
-{
-    char log[8192] = {};
-    sf_command(file, SFC_GET_LOG_INFO, log, sizeof log);
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);)
-    {
-        if (line.find("does not match value from") != std::string::npos ||
-            line.find("not equal to frame count") != std::string::npos)
-        {
-            return true;
-        }
-        long long announced = 0, there = 0;
-        const size_t colon = line.find(" : ");
-        if (colon != std::string::npos &&
-            std::sscanf(line.c_str() + colon, " : %lld (should be %lld)", &announced, &there) == 2 &&
-            announced > there && announced != kUnknownLength)
-        {
-            return true;
-        }
-    }
-    return false;
 }
 
 std::string Seconds(int64_t frames, int sampleRate)
@@ -124,13 +94,39 @@ void AudioFileReader::OpenLibsndfile()
         throw HostError("cannot read audio file '" + path + "': its header announces no audio" +
                         (info.frames == 0 ? "" : " channels or no sample rate"));
     }
-    if (HeaderAnnouncesMore(file))
+    const std::string fault = HeaderFault();
+    if (!fault.empty())
     {
-        const std::string there = Seconds(info.frames, info.samplerate);
         sf_close(file);
-        throw HostError("audio file '" + path + "' is cut short: its header announces more audio than the file " +
-                        "holds (only " + there + " of audio are there); it was probably not completely written or copied");
+        throw HostError("audio file '" + path + "' " + fault);
     }
+}
+
+// What, beyond what libsndfile refuses itself, makes the file a cut or a
+// stream libsndfile would read only in part; empty when nothing does.
+std::string AudioFileReader::HeaderFault() const
+{
+    const std::string cut = "; it was probably not completely written or copied";
+    const std::string log = LibsndfileLog(file);
+    const int container = info.format & SF_FORMAT_TYPEMASK;
+    if (HeaderAnnouncesMore(log) || (container == SF_FORMAT_CAF && CafDataAnnouncesMore(log, info.frames)))
+    {
+        return "is cut short: its header announces more audio than the file holds (only " +
+               Seconds(info.frames, info.samplerate) + " of audio are there)" + cut;
+    }
+    if (container != SF_FORMAT_OGG)
+        return {};
+    const OggPages pages = WalkOggPages(path);
+    if (pages.damagedAt)
+        return "is damaged: its Ogg pages break off at byte " + std::to_string(*pages.damagedAt);
+    if (pages.cutShort || info.frames == SF_COUNT_MAX)
+        return "is cut short: its last Ogg page, which gives the stream's length, is missing" + cut;
+    if (pages.streams > 1)
+    {
+        return "is a chained Ogg file, " + std::to_string(pages.streams) +
+               " streams one after another, of which only the first would be read; render each stream on its own";
+    }
+    return {};
 }
 
 void AudioFileReader::OpenMp3()

@@ -34,6 +34,7 @@ public:
 
 private:
     void OpenLibsndfile();
+    std::string HeaderFault() const;
     void OpenMp3();
     int64_t ReadLibsndfile(int64_t frames);
 

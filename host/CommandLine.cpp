@@ -172,6 +172,8 @@ HostOptions ParseCommandLine(const std::vector<std::string>& arguments)
         const std::string& argument = arguments[i];
         if (argument == "-h" || argument == "--help")
         {
+            if (std::find(arguments.begin(), arguments.end(), "--version") != arguments.end())
+                throw UsageError("--version takes no other arguments, not '" + argument + "'");
             options.command = Command::kHelp;
             return options;
         }

@@ -43,8 +43,8 @@ options, and the commands that take them:
                            decay (default 0: the output is exactly as long as the input)
   --format <16|24|32|float>
                            render, generate: sample format of the output (default: the input's
-                           where the output's format holds it, else float; 24 for FLAC and for
-                           generate)
+                           where the output's format holds it, 8-bit, u-law, A-law and 64-bit
+                           float included, else float; 24 for FLAC and for generate)
   --progress, --no-progress
                            render: progress bar on stderr (default: on a terminal, for 10 s or more)
   --seconds <s>            generate: duration (default 8)
@@ -56,7 +56,8 @@ options, and the commands that take them:
 output files:
   The output's extension picks its format: )usage" +
            WritableExtensions() + R"usage(.
-  Ogg and MP3 are lossy and take no --format. Integer formats (16, 24, 32) clip samples at or
+  Ogg and MP3 are lossy and take no --format. A WAV beyond 4 GiB is written as RF64; AIFF and AU
+  hold at most 4 GiB, and a larger output is refused before any work. Integer formats (16, 24, 32) clip samples at or
   beyond full scale: the render counts them and warns; float output keeps them. NaN or infinite
   output samples fail the render.
   An output appears only when it is complete: when a command fails or is interrupted (Ctrl-C,

@@ -8,32 +8,13 @@
 #include <fstream>
 
 #include "host/HostError.h"
+#include "host/MpegFrames.h"
 
 namespace {
 
 // Frames per decoder call: bounds the decoding buffer.
 constexpr int64_t kChunkFrames = 4096;
 constexpr size_t kId3HeaderBytes = 10;
-constexpr int kId3FooterFlag = 0x10;
-
-// An ID3v2 tag's size is four 7-bit bytes, not counting its header and footer.
-size_t Id3TagBytes(const unsigned char* header)
-{
-    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3')
-        return 0;
-    size_t size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (header[i] & 0x7F);
-    return kId3HeaderBytes + size + ((header[5] & kId3FooterFlag) != 0 ? kId3HeaderBytes : 0);
-}
-
-// Frame sync, then no reserved version, layer, bit rate or sample rate.
-bool IsFrameHeader(const unsigned char* bytes)
-{
-    const uint32_t header = uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
-    return (header >> 21) == 0x7FF && ((header >> 19) & 3) != 1 && ((header >> 17) & 3) != 0 &&
-           ((header >> 12) & 15) != 15 && ((header >> 10) & 3) != 3;
-}
 
 int LayerFormat(int layer)
 {
@@ -81,7 +62,7 @@ bool Mp3FileReader::Recognises(const std::string& path)
         if (!in.seekg(static_cast<std::streamoff>(tag)) || !in.read(reinterpret_cast<char*>(bytes), 4))
             return false;
     }
-    return IsFrameHeader(bytes);
+    return ParseMpegFrameHeader(bytes).has_value();
 }
 
 Mp3FileReader::Mp3FileReader(const std::string& path) : path(path)
@@ -104,21 +85,31 @@ Mp3FileReader::Mp3FileReader(const std::string& path) : path(path)
                         mpg123_strerror(decoder) + ")");
     }
     sampleRate = static_cast<int>(rate);
-    // The stream keeps this format to its end: a part stitched on at another
-    // rate or channel count is converted.
+    const MpegStreamLayout layout = WalkMpegFrames(path);
+    if (layout.rateChange)
+    {
+        throw HostError("audio file '" + path + "' changes its sample rate part-way, from " +
+                        std::to_string(layout.rateChange->from) + " Hz to " + std::to_string(layout.rateChange->to) +
+                        " Hz at " + Seconds(layout.rateChange->atFrame, layout.rateChange->from) +
+                        "; the output has one rate: convert it to one rate first");
+    }
+    // The stream keeps this format to its end: a part stitched on with
+    // another channel count is converted.
     mpg123_format_none(decoder);
     mpg123_format(decoder, rate, channels, MPG123_ENC_FLOAT_32);
     mpg123_frameinfo2 frame{};
     mpg123_info2(decoder, &frame);
     format = LayerFormat(frame.layer);
 
-    // Before the scan the length comes from the length header (whose LAME
-    // part gives the encoder's delay) or is an estimate; after it, it is what
-    // the stream holds.
+    // Before the scan the length comes from the header frame's frame count
+    // (a Xing or VBRI part, with or without the LAME part that gives the
+    // encoder's delay) or is an estimate; after it, it is what the stream
+    // holds.
     long encoderDelay = -1;
     double unused = 0;
-    const bool lengthHeader = mpg123_getstate2(decoder, MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK &&
-                              encoderDelay >= 0;
+    const bool lengthHeader = layout.announcesFrameCount ||
+                              (mpg123_getstate2(decoder, MPG123_ENC_DELAY, &encoderDelay, &unused) == MPG123_OK &&
+                               encoderDelay >= 0);
     const off_t announcedFrames = mpg123_framelength(decoder);
     const off_t announced = mpg123_length(decoder);
     if (mpg123_scan(decoder) != MPG123_OK)

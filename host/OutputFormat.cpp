@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +11,12 @@
 #include "host/TextCase.h"
 
 namespace {
+
+// A header that counts the file's bytes in 32 bits.
+constexpr uint64_t kThirtyTwoBitBytes = uint64_t{1} << 32;
+// Room left for such a header and its chunks beside the audio.
+constexpr uint64_t kHeaderAllowance = 4096;
+const char* const kLargeContainers = ".wav, .w64 or .caf";
 
 struct Container
 {
@@ -21,21 +28,25 @@ struct Container
     std::vector<SampleFormat> samples;
     SampleFormat fallback;
     int lossyEncoding;
+    // Whether its header counts the file's bytes in 32 bits, which limits it
+    // to 4 GiB.
+    bool thirtyTwoBitSizes;
 };
 
 const std::vector<SampleFormat> kAllSamples = {SampleFormat::kInt16, SampleFormat::kInt24, SampleFormat::kInt32,
                                                SampleFormat::kFloat};
 
 const Container kContainers[] = {
-    {".wav", "WAV", SF_FORMAT_WAV, kAllSamples, SampleFormat::kFloat, 0},
-    {".aif", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0},
-    {".aiff", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0},
-    {".flac", "FLAC", SF_FORMAT_FLAC, {SampleFormat::kInt16, SampleFormat::kInt24}, SampleFormat::kInt24, 0},
-    {".ogg", "Ogg Vorbis", SF_FORMAT_OGG, {}, SampleFormat::kFloat, SF_FORMAT_VORBIS},
-    {".caf", "CAF", SF_FORMAT_CAF, kAllSamples, SampleFormat::kFloat, 0},
-    {".w64", "Wave64", SF_FORMAT_W64, kAllSamples, SampleFormat::kFloat, 0},
-    {".au", "AU", SF_FORMAT_AU, kAllSamples, SampleFormat::kFloat, 0},
-    {".mp3", "MP3", SF_FORMAT_MPEG, {}, SampleFormat::kFloat, SF_FORMAT_MPEG_LAYER_III},
+    // A WAV that outgrows 4 GiB is written as RF64 (FormatHolding).
+    {".wav", "WAV", SF_FORMAT_WAV, kAllSamples, SampleFormat::kFloat, 0, false},
+    {".aif", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0, true},
+    {".aiff", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0, true},
+    {".flac", "FLAC", SF_FORMAT_FLAC, {SampleFormat::kInt16, SampleFormat::kInt24}, SampleFormat::kInt24, 0, false},
+    {".ogg", "Ogg Vorbis", SF_FORMAT_OGG, {}, SampleFormat::kFloat, SF_FORMAT_VORBIS, false},
+    {".caf", "CAF", SF_FORMAT_CAF, kAllSamples, SampleFormat::kFloat, 0, false},
+    {".w64", "Wave64", SF_FORMAT_W64, kAllSamples, SampleFormat::kFloat, 0, false},
+    {".au", "AU", SF_FORMAT_AU, kAllSamples, SampleFormat::kFloat, 0, true},
+    {".mp3", "MP3", SF_FORMAT_MPEG, {}, SampleFormat::kFloat, SF_FORMAT_MPEG_LAYER_III, false},
 };
 
 int Encoding(SampleFormat sample)
@@ -74,6 +85,24 @@ std::optional<SampleFormat> SampleFormatOf(int format)
     }
 }
 
+int BytesPerSample(int format)
+{
+    switch (format & SF_FORMAT_SUBMASK)
+    {
+    case SF_FORMAT_PCM_16:
+        return 2;
+    case SF_FORMAT_PCM_24:
+        return 3;
+    case SF_FORMAT_PCM_32:
+    case SF_FORMAT_FLOAT:
+        return 4;
+    case SF_FORMAT_DOUBLE:
+        return 8;
+    default:
+        return 1;
+    }
+}
+
 const char* SampleFormatText(SampleFormat sample)
 {
     switch (sample)
@@ -106,12 +135,43 @@ bool Available(const Container& container)
     return Writes(container.format | encoding, 48000, 2);
 }
 
+// The input's own encoding where the container holds it: 8-bit (signed or
+// unsigned, as the container has it), µ-law, A-law and 64-bit float beside
+// the encodings --format names.
+std::optional<int> KeptEncoding(const Container& container, int sourceFormat, int sampleRate, int channels)
+{
+    const int source = sourceFormat & SF_FORMAT_SUBMASK;
+    std::vector<int> candidates = {source};
+    if (source == SF_FORMAT_PCM_S8 || source == SF_FORMAT_PCM_U8)
+        candidates.push_back(source == SF_FORMAT_PCM_S8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8);
+    else if (source != SF_FORMAT_ULAW && source != SF_FORMAT_ALAW && source != SF_FORMAT_DOUBLE)
+        return std::nullopt;
+    for (int encoding : candidates)
+    {
+        if (Writes(container.format | encoding, sampleRate, channels))
+            return container.format | encoding;
+    }
+    return std::nullopt;
+}
+
 const Container* ContainerFor(const std::string& path)
 {
     const std::string extension = LowerCaseExtension(path);
     for (const Container& container : kContainers)
     {
         if (extension == container.extension && Available(container))
+            return &container;
+    }
+    return nullptr;
+}
+
+// The container of a format word; RF64 is the WAV that outgrew 4 GiB.
+const Container* ContainerOf(int format)
+{
+    const int type = format & SF_FORMAT_TYPEMASK;
+    for (const Container& container : kContainers)
+    {
+        if (container.format == (type == SF_FORMAT_RF64 ? SF_FORMAT_WAV : type))
             return &container;
     }
     return nullptr;
@@ -186,6 +246,8 @@ int OutputFormatFor(const std::string& path, std::optional<SampleFormat> request
         const std::optional<SampleFormat> source = SampleFormatOf(sourceFormat);
         if (requested)
             sample = *requested;
+        else if (const std::optional<int> kept = KeptEncoding(container, sourceFormat, sampleRate, channels))
+            return *kept;
         else if (source && std::find(container.samples.begin(), container.samples.end(), *source) !=
                                container.samples.end())
             sample = *source;
@@ -200,35 +262,56 @@ int OutputFormatFor(const std::string& path, std::optional<SampleFormat> request
     return format;
 }
 
+int FormatHolding(const std::string& path, int format, int64_t frames, int channels)
+{
+    const uint64_t audioBytes =
+        static_cast<uint64_t>(frames) * static_cast<uint64_t>(channels) * static_cast<uint64_t>(BytesPerSample(format));
+    if (audioBytes + kHeaderAllowance < kThirtyTwoBitBytes)
+        return format;
+    if ((format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV)
+        return SF_FORMAT_RF64 | (format & SF_FORMAT_SUBMASK);
+    const Container* container = ContainerFor(path);
+    if (container == nullptr || !container->thirtyTwoBitSizes)
+        return format;
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f GiB", static_cast<double>(audioBytes) / (1 << 30));
+    throw HostError("cannot write '" + path + "': " + FormatName(format) + " holds at most 4 GiB; this output would be " +
+                    size + " (" + std::to_string(frames) + " frames of " + std::to_string(channels) + " channel" +
+                    (channels == 1 ? "" : "s") + "); write " + kLargeContainers + " instead");
+}
+
 bool FormatClips(int format)
 {
+    const int encoding = format & SF_FORMAT_SUBMASK;
     const std::optional<SampleFormat> sample = SampleFormatOf(format);
-    return sample && *sample != SampleFormat::kFloat;
+    return encoding == SF_FORMAT_ULAW || encoding == SF_FORMAT_ALAW || (sample && *sample != SampleFormat::kFloat);
 }
 
 bool ContainerHoldsFloat(int format)
 {
-    for (const Container& container : kContainers)
-    {
-        if ((format & SF_FORMAT_TYPEMASK) == container.format)
-        {
-            return std::find(container.samples.begin(), container.samples.end(), SampleFormat::kFloat) !=
-                   container.samples.end();
-        }
-    }
-    return false;
+    const Container* container = ContainerOf(format);
+    return container != nullptr &&
+           std::find(container->samples.begin(), container->samples.end(), SampleFormat::kFloat) !=
+               container->samples.end();
 }
 
 std::string FormatName(int format)
 {
-    std::string container = "audio";
-    for (const Container& entry : kContainers)
-    {
-        if ((format & SF_FORMAT_TYPEMASK) == entry.format)
-            container = entry.name;
-    }
+    const Container* entry = ContainerOf(format);
+    const std::string container = (format & SF_FORMAT_TYPEMASK) == SF_FORMAT_RF64 ? "RF64"
+                                  : entry != nullptr                              ? entry->name
+                                                                                  : "audio";
     switch (format & SF_FORMAT_SUBMASK)
     {
+    case SF_FORMAT_PCM_S8:
+    case SF_FORMAT_PCM_U8:
+        return "8-bit " + container;
+    case SF_FORMAT_ULAW:
+        return "µ-law " + container;
+    case SF_FORMAT_ALAW:
+        return "A-law " + container;
+    case SF_FORMAT_DOUBLE:
+        return "64-bit float " + container;
     case SF_FORMAT_PCM_16:
         return "16-bit " + container;
     case SF_FORMAT_PCM_24:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,13 @@ void CheckOutputFormat(const std::string& path, std::optional<SampleFormat> requ
 // that many channels at that rate.
 int OutputFormatFor(const std::string& path, std::optional<SampleFormat> requested, int sourceFormat,
                     int sampleRate, int channels);
+
+// The format that holds `frames` frames of `channels` channels for the
+// output `path` in `format`: the same, or RF64 for a WAV whose size outgrows
+// the 32 bits its header counts it in. Throws HostError, before any work,
+// when the container cannot hold that much (AIFF and AU), naming the
+// extensions that do.
+int FormatHolding(const std::string& path, int format, int64_t frames, int channels);
 
 // Whether samples at or beyond full scale are clipped in this format: true
 // for integer formats, false for floating point and lossy ones.

@@ -24,6 +24,7 @@
 #include "host/ProgressBar.h"
 #include "host/RenderSummary.h"
 #include "host/RunLoop.h"
+#include "host/StateDocumentFault.h"
 #include "host/StateFile.h"
 #include "host/validate/Validate.h"
 
@@ -34,16 +35,23 @@ constexpr double kSettleSampleRate = 48000.0;
 // The sample format generate keeps where the output's format holds it.
 constexpr int kGeneratedFormat = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
 
+std::vector<std::string> ParameterTitles(const HostedPlugin& plugin)
+{
+    std::vector<std::string> titles;
+    for (const ParameterDescription& parameter : plugin.Parameters())
+        titles.push_back(parameter.title);
+    return titles;
+}
+
 // The plug-in passes over names it does not know; a hand-edited state
 // should not lose a setting to a typing error unnoticed.
 void WarnOfUnknownNames(const std::string& path, const std::vector<uint8_t>& state, const HostedPlugin& plugin,
                         std::ostream& err)
 {
+    const std::vector<std::string> titles = ParameterTitles(plugin);
     for (const std::string& name : StateParameterNames(state))
     {
-        const auto& parameters = plugin.Parameters();
-        if (std::none_of(parameters.begin(), parameters.end(),
-                         [&](const ParameterDescription& p) { return p.title == name; }))
+        if (std::find(titles.begin(), titles.end(), name) == titles.end())
         {
             err << "vellumbra-host: warning: '" << path << "' gives a value for \"" << name
                 << "\", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
@@ -62,7 +70,9 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std
         }
         catch (const HostError&)
         {
-            throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name);
+            const std::string fault = StateDocumentFault(bytes, ParameterTitles(plugin));
+            throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name +
+                            (fault.empty() ? "" : ": " + fault));
         }
         WarnOfUnknownNames(options.stateToLoad, bytes, plugin, err);
     }
@@ -110,9 +120,11 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
     const vst3::uint32 latency = plugin.Latency();
     const int64_t tail = TailFrames(options, rate);
 
-    const int format = OutputFormatFor(options.outputPath, options.sampleFormat, reader.Format(), rate, channels);
-    AudioFileWriter writer(options.outputPath, rate, channels, format);
     const int64_t expectedFrames = reader.Frames() + tail;
+    const int format = FormatHolding(
+        options.outputPath, OutputFormatFor(options.outputPath, options.sampleFormat, reader.Format(), rate, channels),
+        expectedFrames, channels);
+    AudioFileWriter writer(options.outputPath, rate, channels, format);
     const bool showProgress = options.progress == HostOptions::Progress::kOn ||
                               (options.progress == HostOptions::Progress::kAuto &&
                                ProgressBar::WantedFor(stderr, expectedFrames, rate));
@@ -159,8 +171,10 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
 void Generate(const HostOptions& options, std::ostream& out)
 {
     const auto frames = static_cast<int64_t>(options.seconds * options.sampleRate + 0.5);
-    const int format = OutputFormatFor(options.outputPath, options.sampleFormat, kGeneratedFormat,
-                                       options.sampleRate, options.channels);
+    const int format = FormatHolding(options.outputPath,
+                                     OutputFormatFor(options.outputPath, options.sampleFormat, kGeneratedFormat,
+                                                     options.sampleRate, options.channels),
+                                     frames, options.channels);
     AudioFileWriter writer(options.outputPath, options.sampleRate, options.channels, format);
     DemoSignal signal(options.sampleRate, options.channels, frames);
     std::vector<std::vector<double>> buffers(static_cast<size_t>(options.channels),
@@ -233,7 +247,13 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
 {
     try
     {
-        return Run(ParseCommandLine(arguments), out, err);
+        const int status = Run(ParseCommandLine(arguments), out, err);
+        // What the command printed is part of its result: output lost to a
+        // full device fails it.
+        out.flush();
+        if (out.fail())
+            throw HostError("cannot write to standard output");
+        return status;
     }
     catch (const UsageError& error)
     {

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
 #include <unistd.h>
 
 #include "host/HostError.h"
@@ -19,6 +21,10 @@ namespace {
 constexpr std::uintmax_t kMaxStateBytes = 1 << 20;
 constexpr size_t kWordBytes = 4;
 const char* const kBypassKey = "bypass";
+// A state nests three levels (the document, "params", a parameter). Far
+// deeper documents are refused: writing one out again recurses once per level.
+constexpr int kMaxNesting = 64;
+constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word)
 {
@@ -37,28 +43,43 @@ bool IsJsonFileName(const std::string& path)
     return LowerCaseExtension(path) == ".json";
 }
 
-// The bytes hold a bare document: they begin, after JSON white space, with '{'.
+bool BeginsWithByteOrderMark(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= std::size(kByteOrderMark) &&
+           std::equal(std::begin(kByteOrderMark), std::end(kByteOrderMark), bytes.begin());
+}
+
+// The bytes hold a bare document: they begin, after a byte-order mark and
+// JSON white space, with '{'.
 bool IsDocument(const std::vector<uint8_t>& bytes)
 {
-    const auto first = std::find_if_not(bytes.begin(), bytes.end(),
+    const auto start = bytes.begin() + (BeginsWithByteOrderMark(bytes) ? std::size(kByteOrderMark) : 0);
+    const auto first = std::find_if_not(start, bytes.end(),
                                         [](uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; });
     return first != bytes.end() && *first == '{';
 }
 
-// nlohmann's message without its "[json.exception...] " tag.
-std::string JsonErrorText(const nlohmann::json::exception& error)
-{
-    const std::string text = error.what();
-    const size_t tagEnd = text.find("] ");
-    return tagEnd == std::string::npos ? text : text.substr(tagEnd + 2);
-}
-
 std::vector<uint8_t> FramedFromDocument(const std::string& path, const std::vector<uint8_t>& bytes)
 {
+    if (BeginsWithByteOrderMark(bytes))
+    {
+        throw HostError("state file '" + path + "' begins with a byte-order mark, which JSON does not allow; " +
+                        "save it as UTF-8 without one");
+    }
+    const auto withinNesting = [&path](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kMaxNesting)
+        {
+            throw HostError("state file '" + path + "' nests its values more than " + std::to_string(kMaxNesting) +
+                            " levels deep; a state has 3");
+        }
+        return true;
+    };
     nlohmann::json document;
     try
     {
-        document = nlohmann::json::parse(bytes.begin(), bytes.end());
+        document = nlohmann::json::parse(bytes.begin(), bytes.end(), withinNesting);
     }
     catch (const nlohmann::json::exception& error)
     {
@@ -140,6 +161,8 @@ std::string NewFileFor(const std::filesystem::path& folder, const std::string& t
 std::vector<uint8_t> ReadStateFile(const std::string& path)
 {
     std::error_code error;
+    if (std::filesystem::is_directory(path, error))
+        throw HostError("cannot read state file '" + path + "': it is a folder");
     if (!std::filesystem::is_regular_file(path, error))
         throw HostError("cannot read state file '" + path + "': no such file");
     const std::uintmax_t size = std::filesystem::file_size(path, error);
@@ -159,11 +182,10 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
 std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& saved)
 {
     std::vector<std::string> names;
-    const std::vector<uint8_t> state = AsVst3State(saved);
-    if (!IsFramed(state))
+    const std::optional<std::string> text = FramedDocumentText(AsVst3State(saved));
+    if (!text)
         return names;
-    const auto document =
-        nlohmann::json::parse(state.begin() + kWordBytes, state.end() - kWordBytes, nullptr, false);
+    const auto document = nlohmann::json::parse(*text, nullptr, false);
     for (const auto& element : StateParameters(document))
     {
         if (element.is_object() && element.contains("name") && element["name"].is_string())

@@ -70,3 +70,17 @@ std::vector<uint8_t> AsVst3State(const std::vector<uint8_t>& bytes)
     state->insert(state->end(), kBypassWordSize, 0);
     return *state;
 }
+
+std::optional<std::string> FramedDocumentText(const std::vector<uint8_t>& state)
+{
+    if (state.size() < 4 + kBypassWordSize || StateWordAt(state, 0) != state.size() - 4 - kBypassWordSize)
+        return std::nullopt;
+    return std::string(state.begin() + 4, state.end() - kBypassWordSize);
+}
+
+std::string JsonErrorText(const nlohmann::json::exception& error)
+{
+    const std::string text = error.what();
+    const size_t tagEnd = text.find("] ");
+    return tagEnd == std::string::npos ? text : text.substr(tagEnd + 2);
+}

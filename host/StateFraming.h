@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <string>
 #include <vector>
 
 // A saved state in any of the three forms' framings, put in the VST3 one: the
@@ -20,3 +21,10 @@ std::optional<uint32_t> StateWordAt(const std::vector<uint8_t>& bytes, size_t po
 // The "params" array of a state document, which lists every parameter in
 // index order; empty when the document has none.
 nlohmann::json StateParameters(const nlohmann::json& document);
+
+// The document's text of a state in the VST3 framing ([length][document]
+// [bypass word] and nothing else); none when the bytes are not so framed.
+std::optional<std::string> FramedDocumentText(const std::vector<uint8_t>& state);
+
+// nlohmann's message without its "[json.exception...] " tag.
+std::string JsonErrorText(const nlohmann::json::exception& error);

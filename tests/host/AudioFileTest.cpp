@@ -66,7 +66,13 @@ TEST_F(AudioFileTest, OutputFormatFollowsTheExtensionAndTheRequest)
         // Without --format the input's sample format stays where it fits.
         {"out.wav", std::nullopt, pcm16Wav, pcm16Wav},
         {"out.WAV", std::nullopt, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
-        {"out.wav", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, floatWav},
+        {"out.wav", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+        {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_DOUBLE, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_ULAW, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
+        {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
+        {"out.w64", std::nullopt, SF_FORMAT_AIFF | SF_FORMAT_ALAW, SF_FORMAT_W64 | SF_FORMAT_ALAW},
+        {"out.aiff", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_AIFF | SF_FORMAT_PCM_U8},
         {"out.wav", std::nullopt, SF_FORMAT_OGG | SF_FORMAT_VORBIS, floatWav},
         {"out.FLAC", std::nullopt, pcm16Wav, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"out.flac", std::nullopt, floatWav, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
@@ -117,6 +123,22 @@ TEST_F(AudioFileTest, OutputsNothingWritesAreRefusedBeforeAnyWork)
     EXPECT_THROW(OutputFormatFor("out.flac", std::nullopt, SF_FORMAT_WAV, 48000, 9), HostError);
 }
 
+TEST_F(AudioFileTest, FormatsAreNamedByEncodingAndContainer)
+{
+    const std::pair<int, const char*> cases[] = {
+        {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "8-bit WAV"},
+        {SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "8-bit AIFF"},
+        {SF_FORMAT_AU | SF_FORMAT_ULAW, "µ-law AU"},
+        {SF_FORMAT_CAF | SF_FORMAT_ALAW, "A-law CAF"},
+        {SF_FORMAT_W64 | SF_FORMAT_DOUBLE, "64-bit float Wave64"},
+        {SF_FORMAT_WAV | SF_FORMAT_FLOAT, "float WAV"},
+        {SF_FORMAT_RF64 | SF_FORMAT_PCM_24, "24-bit RF64"},
+        {SF_FORMAT_OGG | SF_FORMAT_VORBIS, "Ogg Vorbis"},
+    };
+    for (const auto& [format, name] : cases)
+        EXPECT_EQ(FormatName(format), name);
+}
+
 TEST_F(AudioFileTest, ClippedSamplesAreCountedInIntegerFormatsOnly)
 {
     // Two samples at full scale, two beyond it, one just below.
@@ -129,6 +151,10 @@ TEST_F(AudioFileTest, ClippedSamplesAreCountedInIntegerFormatsOnly)
     };
     const Case cases[] = {{SF_FORMAT_WAV | SF_FORMAT_PCM_16, 4},
                           {SF_FORMAT_WAV | SF_FORMAT_PCM_24, 4},
+                          {SF_FORMAT_WAV | SF_FORMAT_PCM_U8, 4},
+                          {SF_FORMAT_AU | SF_FORMAT_ULAW, 4},
+                          {SF_FORMAT_CAF | SF_FORMAT_ALAW, 4},
+                          {SF_FORMAT_W64 | SF_FORMAT_DOUBLE, 0},
                           {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 4},
                           {SF_FORMAT_WAV | SF_FORMAT_FLOAT, 0},
                           {SF_FORMAT_OGG | SF_FORMAT_VORBIS, 0}};

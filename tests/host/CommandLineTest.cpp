@@ -117,7 +117,6 @@ std::string UsageMistake(const std::vector<std::string>& arguments)
 TEST(CommandLineTest, VersionStandsAlone)
 {
     EXPECT_EQ(ParseCommandLine({"--version"}).command, Command::kVersion);
-    EXPECT_EQ(ParseCommandLine({"--version", "--help"}).command, Command::kHelp);
     struct Case
     {
         std::vector<std::string> arguments;
@@ -129,6 +128,8 @@ TEST(CommandLineTest, VersionStandsAlone)
         {{"info", "--version"}, "--version takes no other arguments, not 'info'"},
         {{"--version", "--progress"}, "--version takes no other arguments, not '--progress'"},
         {{"--version", "--set"}, "--set needs a value"},
+        {{"--version", "--help"}, "--version takes no other arguments, not '--help'"},
+        {{"-h", "--version"}, "--version takes no other arguments, not '-h'"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(UsageMistake(c.arguments), c.message) << c.arguments.back();

@@ -38,6 +38,17 @@ protected:
         framed[0] = static_cast<uint8_t>(text.size());
         std::copy(text.begin(), text.end(), framed.begin() + 4);
         WriteStateFile(PathFor("framed-text.bin"), framed);
+        // Hand-edited documents: one a text editor saved with a byte-order
+        // mark, and members of the wrong type.
+        std::ofstream(PathFor("bom.json")) << "\xEF\xBB\xBF{\"params\": [{\"name\": \"Input Gain\", \"value\": 3}]}";
+        std::ofstream(PathFor("value-text.json")) << "{\"params\": [{\"name\": \"Input Gain\", \"value\": \"3\"}]}";
+        std::ofstream(PathFor("no-value.json"))
+            << "{\"params\": [{\"name\": \"Link\", \"value\": 0}, {\"name\": \"Tape Type\"}]}";
+        std::ofstream(PathFor("name-number.json"))
+            << "{\"params\": [{\"name\": \"Tape Type\", \"value\": 1}, {\"name\": 7, \"value\": 1}]}";
+        std::ofstream(PathFor("params-object.json")) << "{\"params\": {\"name\": \"Input Gain\", \"value\": 3}}";
+        std::ofstream(PathFor("element-list.json")) << "{\"params\": [[\"Input Gain\", 3]]}";
+        std::ofstream(PathFor("no-params.json")) << "{\"parameters\": []}";
     }
 };
 
@@ -77,7 +88,21 @@ TEST_F(HostErrorTest, EveryMistakeIsOneLineAndANonZeroStatus)
         {{"info", "--load-state", PathFor("cut-state.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("long-state.bin")}, 1, "is not a state of Vellumbra"},
         {{"info", "--load-state", PathFor("framed-text.bin")}, 1, "is not a state of Vellumbra"},
-        {{"info", "--load-state", directory.string()}, 1, "cannot read state file"},
+        {{"info", "--load-state", directory.string()}, 1,
+         "cannot read state file '" + directory.string() + "': it is a folder"},
+        {{"info", "--load-state", PathFor("bom.json")}, 1,
+         "state file '" + PathFor("bom.json") + "' begins with a byte-order mark, which JSON does not allow"},
+        {{"info", "--load-state", PathFor("value-text.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 1 (\"Input Gain\"): \"value\" must be a number, not a string"},
+        {{"info", "--load-state", PathFor("no-value.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 2 (\"Tape Type\") has no \"value\""},
+        {{"info", "--load-state", PathFor("name-number.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 2: \"name\" must be a string, not a number"},
+        {{"info", "--load-state", PathFor("params-object.json")}, 1,
+         "is not a state of Vellumbra: \"params\" must be an array, not an object"},
+        {{"info", "--load-state", PathFor("element-list.json")}, 1,
+         "is not a state of Vellumbra: \"params\" element 1 must be an object, not an array"},
+        {{"info", "--load-state", PathFor("no-params.json")}, 1, "is not a state of Vellumbra: it has no \"params\""},
         {{"save-state", PathFor("no/such/folder/s.bin")}, 1, "cannot write '" + PathFor("no/such/folder/s.bin")},
         {{"render", PathFor("stereo.wav"), PathFor("folder.wav")},
          2,
@@ -144,6 +169,62 @@ TEST_F(HostErrorTest, AParameterNameOrValueNotTakenIsWrongUsageInEveryForm)
     // Nothing was written.
     for (const char* name : {"s.json", "out.wav", "page.html"})
         EXPECT_FALSE(std::filesystem::exists(PathFor(name))) << name;
+}
+
+TEST_F(HostErrorTest, AStateThatCannotBeReadIsRefusedAlikeInEveryForm)
+{
+    std::ofstream(PathFor("deep.json")) << "{\"x\":" << std::string(70000, '[') << std::string(70000, ']')
+                                        << ",\"params\":[]}";
+    const std::string modules[] = {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH};
+    const std::pair<std::string, std::string> cases[] = {
+        {"deep.json", "vellumbra-host: state file '" + PathFor("deep.json") + "' nests its values more than 64 levels deep"},
+        {"value-text.json", "is not a state of Vellumbra: \"params\" element 1 (\"Input Gain\"): \"value\" must be a "
+                            "number, not a string\n"},
+        {"no-value.json", "is not a state of Vellumbra: \"params\" element 2 (\"Tape Type\") has no \"value\"\n"},
+    };
+    for (const std::string& module : modules)
+    {
+        for (const auto& [file, message] : cases)
+        {
+            SCOPED_TRACE(module + " " + file);
+            const Outcome outcome = Run({"save-state", PathFor("out.json"), "--load-state", PathFor(file), "--module", module});
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_NE(outcome.err.find(message), std::string::npos) << outcome.err;
+            EXPECT_EQ(std::count(outcome.err.begin(), outcome.err.end(), '\n'), 1) << outcome.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(PathFor("out.json")));
+}
+
+// The exit status of a shell command line and what it wrote to its stdout.
+std::pair<int, std::string> StatusAndOutput(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (pipe != nullptr && fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = pipe == nullptr ? -1 : pclose(pipe);
+    return {WEXITSTATUS(status), output};
+}
+
+TEST_F(HostErrorTest, StandardOutputThatCannotBeWrittenFailsTheCommand)
+{
+    const std::string host = VELLUMBRA_HOST_PATH;
+    const std::string commands[] = {
+        host + " --version",
+        host + " --help",
+        host + " info --module " + VELLUMBRA_MODULE_PATH,
+        host + " generate " + PathFor("g.wav") + " --seconds 0.1",
+    };
+    for (const std::string& command : commands)
+    {
+        SCOPED_TRACE(command);
+        // stderr to the pipe, stdout to the full device.
+        const auto [status, errors] = StatusAndOutput(command + " 2>&1 >/dev/full");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "vellumbra-host: cannot write to standard output\n");
+    }
 }
 
 TEST_F(HostErrorTest, TheProgramItselfExitsNonZero)

@@ -151,6 +151,25 @@ protected:
         std::ofstream(at("ends-early.flac"), std::ios::binary) << flac.substr(0, frameStart);
         fs::remove(fixtures / "whole.flac");
 
+        // CAF without its last frame.
+        WriteAudio(at("whole.caf"), kRate, SF_FORMAT_CAF | SF_FORMAT_PCM_16,
+                   {Sine(0.5, kInputFrames), Sine(0.25, kInputFrames)});
+        const std::string caf = Contents(fixtures / "whole.caf");
+        std::ofstream(at("last-frame.caf"), std::ios::binary) << caf.substr(0, caf.size() - 4);
+        fs::remove(fixtures / "whole.caf");
+        // Ogg Vorbis: cut by its last byte and by a tenth, and two whole
+        // streams one after the other (a chained file, as `cat` makes it).
+        WriteAudio(at("whole.ogg"), kRate, SF_FORMAT_OGG | SF_FORMAT_VORBIS,
+                   {Sine(0.5, kInputFrames), Sine(0.25, kInputFrames)});
+        const std::string ogg = Contents(fixtures / "whole.ogg");
+        std::ofstream(at("last-byte.ogg"), std::ios::binary) << ogg.substr(0, ogg.size() - 1);
+        std::ofstream(at("tenth.ogg"), std::ios::binary) << ogg.substr(0, ogg.size() * 9 / 10);
+        std::ofstream(at("chained.ogg"), std::ios::binary) << ogg << ogg;
+        // One byte changed three quarters in: its page's checksum no longer matches.
+        std::string flipped = ogg;
+        flipped[ogg.size() * 3 / 4] = static_cast<char>(~flipped[ogg.size() * 3 / 4]);
+        std::ofstream(at("flipped.ogg"), std::ios::binary) << flipped;
+        fs::remove(fixtures / "whole.ogg");
         // A streamed WAV, whose writer could not know the length: its chunk
         // sizes say "unknown" (all ones), which is no cut.
         std::string streamed = wav;
@@ -181,6 +200,9 @@ protected:
             << "{\"bypass\": true,\n \"params\": [{\"name\": \"Tape Type\", \"value\": 2}]}\n";
         std::ofstream(at("typo.json"))
             << "{\"params\": [{\"name\": \"Tape Tipe\", \"value\": 2}, {\"name\": \"Input Gain\", \"value\": -2}]}";
+        // Nested far deeper than any state: 70,000 arrays in a member of its own.
+        std::ofstream(at("deep.json")) << "{\"x\":" << std::string(70000, '[') << std::string(70000, ']')
+                                       << ",\"params\":[]}";
         // The plug-in's document alone, without the host's bypass member.
         std::ofstream(at("document.txt"))
             << "  {\"params\":[{\"name\":\"Input Gain\",\"value\":3.0}],\"version\":\"1.0.1\"}";
@@ -255,6 +277,18 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
         {{"render", "ends-early.flac", "out.flac"},
          1, {"audio file 'ends-early.flac' is cut short or damaged: its audio breaks off after 0.2"}, "libsndfile says",
          {}, {"out.flac"}, {}, {}},
+        {{"render", "last-frame.caf", "out.wav"},
+         1, {"audio file 'last-frame.caf' is cut short: its header announces more audio than the file holds (only 0.50 s"},
+         "", {}, {"out.wav"}, {}, {}},
+        {{"render", "last-byte.ogg", "out.wav"},
+         1, {"audio file 'last-byte.ogg' is cut short: its last Ogg page, which gives the stream's length, is missing"},
+         "", {}, {"out.wav"}, {}, {}},
+        {{"render", "tenth.ogg", "out.wav"}, 1, {"audio file 'tenth.ogg' is cut short"}, "", {}, {"out.wav"}, {}, {}},
+        {{"render", "flipped.ogg", "out.wav"},
+         1, {"audio file 'flipped.ogg' is damaged: its Ogg pages break off at byte "}, "", {}, {"out.wav"}, {}, {}},
+        {{"render", "chained.ogg", "out.wav"},
+         1, {"audio file 'chained.ogg' is a chained Ogg file, 2 streams one after another, of which only the first would be read; render each stream on its own"},
+         "", {}, {"out.wav"}, {}, {}},
         // Libraries' warnings stay out of the one line that says why.
         {{"render", "cut.mp3", "out.wav"},
          1, {"audio file 'cut.mp3' is cut short: its header announces 0.50 s of audio, the file holds only 0."},
@@ -317,6 +351,8 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
         {{"save-state", "out.json", "--load-state", "typo.json"}, 0,
          {"warning: 'typo.json' gives a value for \"Tape Tipe\", which is no parameter of Vellumbra; it was ignored"},
          "", {"out.json"}, {}, {{"out.json", "{\"name\":\"Input Gain\",\"value\":-2.0}"}}, {}},
+        {{"save-state", "out.json", "--load-state", "deep.json"}, 1,
+         {"state file 'deep.json' nests its values more than 64 levels deep; a state has 3"}, "", {}, {"out.json"}, {}, {}},
         {{"--version"}, 0, {"vellumbra-host 1.0.1 (libsndfile-"}, "", {}, {}, {}, {}},
     };
 

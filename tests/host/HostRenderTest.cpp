@@ -117,6 +117,55 @@ TEST_F(HostRenderTest, BypassGivesTheInputBackInPlace)
     EXPECT_EQ(ReadAudio(PathFor("out.wav")), ReadAudio(PathFor("impulse.wav")));
 }
 
+TEST_F(HostRenderTest, BypassedOutputKeepsTheInputsSampleFormatAndSamples)
+{
+    // A ramp through the whole range, a slice of the 8-bit, µ-law, A-law and
+    // 64-bit encodings.
+    std::vector<double> ramp(kFrames);
+    for (int i = 0; i < kFrames; ++i)
+        ramp[static_cast<size_t>(i)] = (2.0 * i / kFrames - 1.0) * 0.999;
+    struct Case
+    {
+        const char* input;
+        int inputFormat;
+        const char* output;
+        int expected;
+    };
+    const Case cases[] = {
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, "out.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW},
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW, "out.wav", SF_FORMAT_WAV | SF_FORMAT_ALAW},
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE, "out.wav", SF_FORMAT_WAV | SF_FORMAT_DOUBLE},
+        {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+        {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW, "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_ULAW},
+        {"in.aiff", SF_FORMAT_AIFF | SF_FORMAT_DOUBLE, "out.aiff", SF_FORMAT_AIFF | SF_FORMAT_DOUBLE},
+        {"in.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_S8, "out.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_S8},
+        {"in.caf", SF_FORMAT_CAF | SF_FORMAT_ALAW, "out.caf", SF_FORMAT_CAF | SF_FORMAT_ALAW},
+        {"in.caf", SF_FORMAT_CAF | SF_FORMAT_DOUBLE, "out.caf", SF_FORMAT_CAF | SF_FORMAT_DOUBLE},
+        {"in.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_U8, "out.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_U8},
+        {"in.w64", SF_FORMAT_W64 | SF_FORMAT_DOUBLE, "out.w64", SF_FORMAT_W64 | SF_FORMAT_DOUBLE},
+        {"in.au", SF_FORMAT_AU | SF_FORMAT_PCM_S8, "out.au", SF_FORMAT_AU | SF_FORMAT_PCM_S8},
+        {"in.au", SF_FORMAT_AU | SF_FORMAT_ULAW, "out.au", SF_FORMAT_AU | SF_FORMAT_ULAW},
+        {"in.au", SF_FORMAT_AU | SF_FORMAT_ALAW, "out.au", SF_FORMAT_AU | SF_FORMAT_ALAW},
+        {"in.au", SF_FORMAT_AU | SF_FORMAT_DOUBLE, "out.au", SF_FORMAT_AU | SF_FORMAT_DOUBLE},
+        // 8-bit is unsigned in a WAV and signed in an AU: the output takes its own kind.
+        {"in.au", SF_FORMAT_AU | SF_FORMAT_PCM_S8, "out.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_U8, "out.caf", SF_FORMAT_CAF | SF_FORMAT_PCM_S8},
+        {"in.wav", SF_FORMAT_WAV | SF_FORMAT_ULAW, "out.au", SF_FORMAT_AU | SF_FORMAT_ULAW},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.output) + " from " + std::to_string(c.inputFormat));
+        WriteAudio(PathFor(c.input), kRate, c.inputFormat, {ramp, ramp});
+        const Outcome outcome = Run({"render", PathFor(c.input), PathFor(c.output), "--set", "Bypass=on"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        AudioFileReader reader(PathFor(c.output));
+        EXPECT_EQ(reader.Format(), c.expected);
+        // Bypassed, the samples come back as they went in.
+        EXPECT_EQ(ReadAudio(PathFor(c.output)), ReadAudio(PathFor(c.input)));
+    }
+}
+
 TEST_F(HostRenderTest, MonoFlacAtAnotherRateWithTail)
 {
     WriteImpulse(PathFor("mono.flac"), 1, SF_FORMAT_FLAC | SF_FORMAT_PCM_24, 44100);

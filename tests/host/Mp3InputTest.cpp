@@ -9,6 +9,7 @@
 #include "host/AudioFileReader.h"
 #include "host/HostError.h"
 #include "host/OutputFormat.h"
+#include "host/RealTimePlayer.h"
 #include "tests/host/HostTestFiles.h"
 #include "tests/host/Mp3Streams.h"
 
@@ -204,9 +205,22 @@ TEST_F(Mp3InputTest, CutOrDamagedStreamsAreRefusedInOneSentence)
         std::string bytes;
         std::string message;
     };
+    // The header frame without its LAME part (whose "LAME" tag gives the
+    // encoder's delay): the Xing part still gives the frame count. In
+    // MPEG-2 mono too, whose side information is shorter.
+    const auto withoutLame = [](std::string stream) {
+        const size_t lame = stream.find("LAME");
+        EXPECT_LT(lame, MpegFrameAt(stream, 0)->bytes);
+        stream.replace(lame, 4, 4, '\0');
+        return stream;
+    };
+    const std::string xingOnly = withoutLame(whole);
+    const std::string monoXingOnly = withoutLame(WriteMp3("mono.mp3", 22050, 1, 22050, 11025, true, 0.25));
     const Case cases[] = {
         {"cut.mp3", whole.substr(0, whole.size() / 2),
          "is cut short: its header announces 1.00 s of audio, the file holds only 0."},
+        {"xing-cut.mp3", xingOnly.substr(0, xingOnly.size() / 2), "is cut short: its header announces 1.0"},
+        {"mono-xing-cut.mp3", monoXingOnly.substr(0, monoXingOnly.size() / 2), "is cut short: its header announces 1.0"},
         {"zeroed.mp3", zeroed, "is damaged: its audio breaks off after 0."},
         {"one-header.mp3", bare.substr(0, 4), "it is damaged or no MPEG audio libmpg123 reads"},
     };
@@ -220,6 +234,31 @@ TEST_F(Mp3InputTest, CutOrDamagedStreamsAreRefusedInOneSentence)
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+    // Whole, the stream without the LAME part is read.
+    WriteBytes(PathFor("xing-whole.mp3"), xingOnly);
+    EXPECT_EQ(ErrorOpeningAndReading(PathFor("xing-whole.mp3")), "");
+}
+
+TEST_F(Mp3InputTest, AStreamWhoseSampleRateChangesPartWayIsRefused)
+{
+    // Two streams joined, 44.1 kHz then 48 kHz: the output has one rate.
+    const std::string first = WriteMp3("first.mp3", 44100, 2, 44100, 22050, true, 0.25);
+    const std::string second = WriteMp3("second.mp3", 48000, 2, 48000, 24000, true, 0.25);
+    const std::string joined = PathFor("joined.mp3");
+    WriteBytes(joined, first + second);
+    const std::string error = ErrorOpeningAndReading(joined);
+    EXPECT_NE(error.find("audio file '" + joined + "' changes its sample rate part-way, from 44100 Hz to 48000 Hz at 1.0"),
+              std::string::npos)
+        << error;
+    EXPECT_NE(error.find("; the output has one rate: convert it to one rate first"), std::string::npos) << error;
+    // The editor's player, which loads the whole file, refuses it alike.
+    EXPECT_THROW(LoadLoopSignal(joined), HostError);
+    // Two streams at one rate are one longer stream, loaded to their end.
+    WriteBytes(PathFor("twice.mp3"), first + first);
+    AudioFileReader reader(PathFor("twice.mp3"));
+    const LoopSignal loop = LoadLoopSignal(PathFor("twice.mp3"));
+    EXPECT_EQ(static_cast<int64_t>(loop.channels[0].size()), reader.Frames());
+    EXPECT_GT(reader.Frames(), 2 * 44100);
 }
 
 } // namespace

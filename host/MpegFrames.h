@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// MPEG audio frames walked by their headers alone, without decoding: what
+// the stream's header frame announces and whether its sample rate stays.
+
+// The bytes of an ID3v2 tag starting with these 10 bytes, header and footer
+// included; 0 when they start no such tag.
+size_t Id3TagBytes(const unsigned char* header);
+
+struct MpegFrameHeader
+{
+    int sampleRate;
+    int samples; // per channel
+    // The frame's bytes, header included; 0 for a free-format frame, whose
+    // size its header does not give.
+    size_t bytes;
+};
+
+// The frame whose 4-byte header these are: frame sync, then no reserved
+// version, layer, bit rate or sample rate.
+std::optional<MpegFrameHeader> ParseMpegFrameHeader(const unsigned char* bytes);
+
+struct MpegRateChange
+{
+    int from;
+    int to;
+    int64_t atFrame; // counted in frames of the first rate
+};
+
+struct MpegStreamLayout
+{
+    // Whether the first frame is a header frame (Xing, Info or VBRI) that
+    // gives the stream's frame count.
+    bool announcesFrameCount = false;
+    // The first frame at another sample rate than the stream's first.
+    std::optional<MpegRateChange> rateChange;
+};
+
+// Walks the file's frames from the first, behind an ID3v2 tag if any, to
+// the first bytes that are no frame (the end, a closing tag).
+MpegStreamLayout WalkMpegFrames(const std::string& path);
