@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/iplug/HostValues.h"
 
@@ -89,10 +90,16 @@ int WrapperCore::ReadHostState(const IByteChunk& chunk, int startPos, int traili
     const int end = StateEnd(chunk, startPos);
     if (end < 0 || chunk.Size() - end < trailingBytes)
         return -1;
+    // A reader that refuses a state may fill an empty preset slot with the
+    // state at the fault; the slots go back to what they were.
+    std::vector<IPluginBase::Preset> presets = plugin->CopyPresets();
     plugin->TakeStateReadFailure();
     const int read = plugin->ReadStateChunk(chunk, startPos);
     if (plugin->TakeStateReadFailure() || read < 0)
+    {
+        plugin->PutBackPresets(std::move(presets));
         return -1;
+    }
     plugin->SendAllParamValuesToEditor();
     return read;
 }

@@ -480,6 +480,40 @@ TEST_F(Vst2EntryTest, ABankWithAnEmptySlotLeavesItEmpty)
     EXPECT_EQ(Chunk(effect, true), bank);
 }
 
+// A refused state leaves the slot a bank left empty as it was, in every
+// framing, and the next bank is the bank loaded.
+TEST_F(Vst2EntryTest, ARefusedStateLeavesAnEmptySlotEmpty)
+{
+    const auto bank = ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("Mine").Byte(0).bytes;
+    ASSERT_EQ(bank.size(), 17u);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool bank;
+    } refused[] = {
+        {"program chunk", ChunkBytes().Word(kMagic).Word(kVersion).State("{\"params\":").bytes, false},
+        {"program chunk without header", ChunkBytes().State("[1,").bytes, false},
+        {"bank of an older version", ChunkBytes().Word(kMagic).Word(kVersion - 1).State("{\"params\":").bytes, true},
+        {"bank", ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("Warm").Byte(1).State("{").bytes, true},
+    };
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.name);
+        AEffect* effect = CreateRunning();
+        ASSERT_EQ(Dispatch(effect, vst2::effSetChunk, 0, static_cast<VstIntPtr>(bank.size()),
+                           const_cast<uint8_t*>(bank.data())),
+                  1);
+        EXPECT_EQ(Dispatch(effect, vst2::effSetChunk, r.bank ? 0 : 1, static_cast<VstIntPtr>(r.bytes.size()),
+                           const_cast<uint8_t*>(r.bytes.data())),
+                  0);
+        char name[24] = {};
+        Dispatch(effect, vst2::effGetProgramName, 0, 0, name);
+        EXPECT_STREQ(name, "Mine");
+        EXPECT_EQ(Chunk(effect, true), bank);
+    }
+}
+
 TEST_F(Vst2EntryTest, ALoadedBankBecomesThePreset)
 {
     AEffect* effect = CreateRunning();

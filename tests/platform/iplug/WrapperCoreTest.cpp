@@ -78,6 +78,9 @@ public:
         if (chunk.GetInt32(length, startPos) < 0 || length != 8 || chunk.GetBytes(&gain, 8, startPos + 4) < 0 ||
             !std::isfinite(gain))
         {
+            // As a state document's reader does: an empty slot takes the
+            // state at the fault.
+            StoreDefaultPreset();
             NoteStateReadFailed();
             return -1;
         }
@@ -217,6 +220,7 @@ TEST_F(WrapperCoreTest, AStateIsReadWholeOrNotAtAll)
         if (c.end < 0)
         {
             EXPECT_TRUE(events.empty());
+            EXPECT_FALSE(plugin.GetPreset(0).filled);
         }
     }
 }
