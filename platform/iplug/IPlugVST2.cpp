@@ -98,8 +98,9 @@ vst2::VstIntPtr IPlugVST2::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index,
         delete this;
         return 1;
     case vst2::effSetProgram:
-        if (plugin->SetCurrentPresetIdx(static_cast<int>(value)))
-            plugin->RestorePreset(static_cast<int>(value));
+        // A restored program reaches the page as a restored chunk does.
+        if (plugin->SetCurrentPresetIdx(static_cast<int>(value)) && plugin->RestorePreset(static_cast<int>(value)))
+            plugin->SendAllParamValuesToEditor();
         return 0;
     case vst2::effGetProgram:
         return plugin->GetCurrentPresetIdx();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +23,7 @@ constexpr uint32_t kVersion = 0x00010000;
 constexpr int kInputGain = 4;
 constexpr int kOversampling = 12;
 constexpr int kTapeType = 10;
+constexpr int kOutputGain = 11;
 constexpr int kGainCompensation = 13;
 
 struct HostCall
@@ -512,6 +514,35 @@ TEST_F(Vst2EntryTest, ARefusedStateLeavesAnEmptySlotEmpty)
         EXPECT_STREQ(name, "Mine");
         EXPECT_EQ(Chunk(effect, true), bank);
     }
+}
+
+// Restoring the program shows its values on the page, as reading a chunk does.
+TEST_F(Vst2EntryTest, RestoringTheProgramSendsThePageEveryValue)
+{
+    AEffect* effect = CreateRunning();
+    webview::RecordingWebViewFactory window;
+    ASSERT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, &window), 1);
+    window.Last().FinishLoading();
+    // With gain compensation on, "Output Gain" mirrors it at 0.2.
+    effect->setParameter(effect, kInputGain, 0.8f);
+    ASSERT_FLOAT_EQ(effect->getParameter(effect, kOutputGain), 0.2f);
+    window.Last().scripts.clear();
+
+    EXPECT_EQ(Dispatch(effect, vst2::effSetProgram, 0, 0), 0);
+    // The program holds the defaults: both gains at 0 dB, halfway.
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kInputGain), 0.5f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kOutputGain), 0.5f);
+    std::vector<std::string> expected;
+    for (int i = 0; i < effect->numParams; ++i)
+    {
+        char value[16];
+        std::snprintf(value, sizeof value, "%f", static_cast<double>(effect->getParameter(effect, i)));
+        expected.push_back("SPVFD(" + std::to_string(i) + ", " + value + ")");
+    }
+    EXPECT_THAT(window.Last().scripts, ::testing::IsSupersetOf(expected));
+    EXPECT_THAT(window.Last().scripts, ::testing::Contains("SPVFD(4, 0.500000)"));
+    EXPECT_THAT(window.Last().scripts, ::testing::Contains("SPVFD(11, 0.500000)"));
+    Dispatch(effect, vst2::effEditClose);
 }
 
 TEST_F(Vst2EntryTest, ALoadedBankBecomesThePreset)
