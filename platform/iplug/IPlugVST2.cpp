@@ -206,12 +206,8 @@ void IPlugVST2::Open()
 bool IPlugVST2::SetUpProcessing(double rate, int blockSize)
 {
     sampleRate = rate;
-    if (blockSize != maxBlockSize)
-    {
-        maxBlockSize = blockSize;
-        core.PrepareScratch(std::max(effect.numInputs, effect.numOutputs), blockSize);
-    }
-    return plugin->PrepareProcessing(rate, blockSize);
+    maxBlockSize = blockSize;
+    return core.SetUpProcessing(rate, std::max(effect.numInputs, effect.numOutputs), blockSize);
 }
 
 bool IPlugVST2::SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs,

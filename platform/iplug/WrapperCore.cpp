@@ -104,6 +104,18 @@ int WrapperCore::ReadHostState(const IByteChunk& chunk, int startPos, int traili
     return read;
 }
 
+bool WrapperCore::SetUpProcessing(double sampleRate, int channels, int maxSliceFrames)
+{
+    setUp.store(false);
+    if (!plugin->SupportsSampleRate(sampleRate))
+        return false;
+    if (static_cast<size_t>(std::max(1, channels)) != scratch.Channels() || std::max(0, maxSliceFrames) != maxSlice)
+        PrepareScratch(channels, maxSliceFrames);
+    const bool taken = plugin->PrepareProcessing(sampleRate, maxSlice);
+    setUp.store(taken && maxSlice > 0);
+    return taken;
+}
+
 void WrapperCore::PrepareScratch(int channels, int maxSliceFrames)
 {
     scratch.SetChannels(static_cast<size_t>(std::max(1, channels)));

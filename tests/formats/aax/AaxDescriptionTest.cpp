@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -360,6 +361,37 @@ TEST_F(AaxInstanceTest, LongBlocksRenderWithoutHeapCalls)
         EXPECT_EQ(counted.Count(), 0) << frames;
         for (float x : outLeft)
             ASSERT_TRUE(std::isfinite(x) && x != 9.0f) << frames;
+    }
+}
+
+// After a set-up the plug-in refused nothing renders, and the outputs are
+// silent, until it takes another.
+TEST_F(AaxInstanceTest, NothingRendersAfterARefusedSetUpUntilATakenOne)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        bool renders;
+    } steps[] = {{"taken at creation", 48000.0, true},
+                 {"refused", 4000.0, false},
+                 {"taken again", 44100.0, true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        controller.sampleRate = step.rate;
+        EXPECT_EQ(instance->Initialize(&controller) == aax::AAX_SUCCESS, step.renders);
+        std::vector<float> left(256), outLeft(256, 9.0f), outRight(256, 9.0f);
+        for (size_t k = 0; k < left.size(); ++k)
+            left[k] = 0.5f * std::sin(0.05f * static_cast<float>(k));
+        const float* inputs[] = {left.data(), left.data()};
+        float* outputs[] = {outLeft.data(), outRight.data()};
+        instance->RenderAudio(inputs, outputs, 2, 256);
+        double energy = 0.0;
+        for (float x : outLeft)
+            energy += x * x;
+        EXPECT_EQ(energy > 1.0, step.renders) << energy;
+        EXPECT_EQ(std::count(outRight.begin(), outRight.end(), 0.0f) == 256, !step.renders);
     }
 }
 

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -326,6 +327,64 @@ TEST_F(Vst2EntryTest, SettingUpAnswersWhetherThePlugInTookTheRate)
     } cases[] = {{48000.0f, 1}, {7999.0f, 0}, {8000.0f, 1}, {768001.0f, 0}, {0.0f, 0}, {44100.0f, 1}};
     for (const auto& c : cases)
         EXPECT_EQ(Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, c.rate), c.answer) << c.rate;
+}
+
+// Blocks render only after a set-up the plug-in took, and not after one it
+// refused until it takes another: replacing outputs are silent meanwhile,
+// accumulating ones untouched.
+TEST_F(Vst2EntryTest, NothingRendersUnlessThePluginTookTheLastSetUp)
+{
+    AEffect* effect = Create();
+    Dispatch(effect, vst2::effOpen);
+    const struct
+    {
+        const char* name;
+        float rate;
+        bool renders;
+    } steps[] = {
+        {"refused before any set-up", 4000.0f, false},
+        {"taken", 48000.0f, true},
+        {"refused after a taken one", 7999.0f, false},
+        {"taken again", 44100.0f, true},
+    };
+    constexpr int kFrames = 256;
+    std::vector<float> in(kFrames);
+    std::vector<double> inDouble(kFrames);
+    for (int k = 0; k < kFrames; ++k)
+        inDouble[k] = in[k] = 0.5f * std::sin(0.05f * static_cast<float>(k));
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        Dispatch(effect, vst2::effMainsChanged, 0, 0);
+        Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, step.rate);
+        Dispatch(effect, vst2::effSetBlockSize, 0, kFrames);
+        Dispatch(effect, vst2::effMainsChanged, 0, 1);
+
+        std::vector<float> left(in), right(in), outLeft(kFrames, 9.0f), outRight(kFrames, 9.0f);
+        float* inputs[] = {left.data(), right.data()};
+        float* outputs[] = {outLeft.data(), outRight.data()};
+        effect->processReplacing(effect, inputs, outputs, kFrames);
+        double energy = 0.0;
+        for (int k = 0; k < kFrames; ++k)
+        {
+            energy += outLeft[k] * outLeft[k] + outRight[k] * outRight[k];
+            if (!step.renders)
+            {
+                ASSERT_EQ(outLeft[k], 0.0f) << k;
+            }
+        }
+        EXPECT_EQ(energy > 1.0, step.renders) << energy;
+
+        std::vector<double> leftDouble(inDouble), outDouble(kFrames, 9.0), outRightDouble(kFrames, 9.0);
+        double* doubleInputs[] = {leftDouble.data(), leftDouble.data()};
+        double* doubleOutputs[] = {outDouble.data(), outRightDouble.data()};
+        effect->processDoubleReplacing(effect, doubleInputs, doubleOutputs, kFrames);
+        EXPECT_EQ(std::count(outDouble.begin(), outDouble.end(), 0.0) == kFrames, !step.renders);
+
+        std::fill(outLeft.begin(), outLeft.end(), 9.0f);
+        effect->process(effect, inputs, outputs, kFrames);
+        EXPECT_EQ(std::count(outLeft.begin(), outLeft.end(), 9.0f) == kFrames, !step.renders);
+    }
 }
 
 TEST_F(Vst2EntryTest, EditorRectangleIsTheEditorSize)

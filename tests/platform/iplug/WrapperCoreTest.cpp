@@ -62,6 +62,7 @@ public:
             for (int i = 0; i < nFrames; ++i)
                 outputs[c][i] = 2.0 * inputs[c][i];
     }
+    bool SupportsSampleRate(double rate) const override { return rate >= 8000.0; }
     void RunIdleTick() override { ticks.push_back(std::this_thread::get_id()); }
     float GetWindowScale(unsigned dpi) override { return dpi > 0 ? static_cast<float>(dpi) / 96.0f : 1.0f; }
     bool WriteStateChunk(iplug::IByteChunk& chunk) override
@@ -231,8 +232,7 @@ class WrapperCoreRenderTest : public WrapperCoreTest
 protected:
     WrapperCoreRenderTest()
     {
-        core.PrepareScratch(2, 4);
-        plugin.PrepareProcessing(48000.0, 4);
+        core.SetUpProcessing(48000.0, 2, 4);
         for (int i = 0; i < 10; ++i)
         {
             left[i] = i + 1.0;
@@ -296,6 +296,42 @@ TEST_F(WrapperCoreTest, NothingRunsBeforeSetUpAndReplacingOutputsAreSilent)
     core.Render(inputs, 2, outputs, 2, 3, 2, Mode::kReplace);
     EXPECT_THAT(out, ElementsAre(0.0f, 0.0f, 0.0f));
     EXPECT_TRUE(events.empty());
+}
+
+// Only the last set-up counts: after a refused one nothing runs, and the
+// plug-in keeps the rate it took last, until the host sets up one it takes.
+TEST_F(WrapperCoreTest, NothingRunsAfterARefusedSetUpUntilATakenOne)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        int slice;
+        bool taken;
+        bool runs;
+        double pluginRate;
+    } steps[] = {
+        {"taken", 44100.0, 4, true, true, 44100.0},
+        {"refused", 4000.0, 4, false, false, 44100.0},
+        {"taken again", 96000.0, 4, true, true, 96000.0},
+        {"taken without room for a frame", 48000.0, 0, true, false, 48000.0},
+        {"taken with room", 48000.0, 8, true, true, 48000.0},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(core.SetUpProcessing(step.rate, 2, step.slice), step.taken);
+        EXPECT_EQ(core.IsSetUp(), step.runs);
+        EXPECT_EQ(plugin.GetSampleRate(), step.pluginRate);
+        events.clear();
+        const float in[3] = {1, 2, 3};
+        float out[3] = {5, 5, 5};
+        const float* inputs[] = {in, in};
+        float* outputs[] = {out, nullptr};
+        core.Render(inputs, 2, outputs, 2, 3, 1, Mode::kReplace);
+        EXPECT_EQ(events.empty(), !step.runs);
+        EXPECT_EQ(out[2], step.runs ? 6.0f : 0.0f);
+    }
 }
 
 TEST_F(WrapperCoreTest, TheHostsIdleCallsWakeTheTimersOnTheirThread)
