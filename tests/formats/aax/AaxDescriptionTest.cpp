@@ -523,4 +523,45 @@ TEST_F(AaxGuiTest, AGuiAttachesOnlyToAnInstanceOfItsFramework)
     EXPECT_EQ(gui->TimerWakeup(), aax::AAX_ERROR_NULL_OBJECT);
 }
 
+// A host may delete the instance before its GUI object: the instance takes
+// its editor down, and the GUI then does nothing and answers an error.
+TEST_F(AaxGuiTest, AGuiThatOutlivesItsInstanceDoesNothing)
+{
+    const char* steps[] = {"view container removed", "timer wake-up", "view size asked", "GUI deleted"};
+    for (const std::string step : steps)
+    {
+        SCOPED_TRACE(step);
+        auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+        std::unique_ptr<aax::AAX_IEffectParameters> first(create());
+        TestController firstController;
+        firstController.parameters = first.get();
+        ASSERT_EQ(first->Initialize(&firstController), aax::AAX_SUCCESS);
+        auto gui = MakeGui(firstController);
+        TestViewContainer container;
+        ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+        container.window.Last().FinishLoading();
+
+        first->Uninitialize();
+        first.reset();
+        EXPECT_FALSE(container.window.IsLive(container.window.Last()));
+        if (step == "view container removed")
+        {
+            EXPECT_EQ(gui->SetViewContainer(nullptr), aax::AAX_ERROR_NULL_OBJECT);
+        }
+        if (step == "timer wake-up")
+        {
+            EXPECT_EQ(gui->TimerWakeup(), aax::AAX_ERROR_NULL_OBJECT);
+        }
+        if (step == "view size asked")
+        {
+            int32_t width = 0;
+            int32_t height = 0;
+            EXPECT_EQ(gui->GetViewSize(&width, &height), aax::AAX_ERROR_NULL_OBJECT);
+        }
+        EXPECT_NE(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+        EXPECT_EQ(container.window.Made(), 1u);
+        gui.reset();
+    }
+}
+
 } // namespace
