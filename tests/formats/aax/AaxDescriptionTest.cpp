@@ -511,6 +511,28 @@ TEST_F(AaxGuiTest, AnEditorThatResizesItselfAsksTheContainer)
     EXPECT_FALSE(second.window.IsLive(second.window.Last()));
 }
 
+// On a window at twice the usual resolution every opening takes twice the
+// editor's size, not twice the size the last opening took.
+TEST_F(AaxGuiTest, EveryOpeningAtAScaleTakesTheSameSize)
+{
+    auto gui = MakeGui(controller);
+    TestViewContainer container;
+    container.window.dpi = 192;
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+        int32_t width = 0;
+        int32_t height = 0;
+        gui->GetViewSize(&width, &height);
+        EXPECT_EQ(width, 1600);
+        EXPECT_EQ(height, 1200);
+        ASSERT_EQ(gui->SetViewContainer(nullptr), aax::AAX_SUCCESS);
+    }
+    for (const auto& size : container.requested)
+        EXPECT_EQ(size, (std::pair<int32_t, int32_t>{1600, 1200}));
+}
+
 TEST_F(AaxGuiTest, AGuiAttachesOnlyToAnInstanceOfItsFramework)
 {
     auto create = reinterpret_cast<aax::AAX_CreateEffectGUIProc>(collection.procs.at(1));

@@ -441,6 +441,33 @@ TEST_F(Vst2EntryTest, TheEditorOpensInTheHostsWindowAndAsksForTheSizeItTakes)
     EXPECT_FALSE(window.IsLive(window.Last()));
 }
 
+// On a window at twice the usual resolution every opening takes twice the
+// editor's size, not twice the size the last opening took.
+TEST_F(Vst2EntryTest, EveryOpeningAtAScaleTakesTheSameSize)
+{
+    AEffect* effect = CreateRunning();
+    webview::RecordingWebViewFactory window(192);
+    gHostCalls.clear();
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        ASSERT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, &window), 1);
+        vst2::ERect* rect = nullptr;
+        ASSERT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+        EXPECT_EQ(rect->right, 1600);
+        EXPECT_EQ(rect->bottom, 1200);
+        EXPECT_EQ(window.Last().bounds.front().width, 800);
+        Dispatch(effect, vst2::effEditClose);
+    }
+    for (const HostCall& call : gHostCalls)
+    {
+        if (call.opcode != vst2::audioMasterSizeWindow)
+            continue;
+        EXPECT_EQ(call.index, 1600);
+        EXPECT_EQ(call.value, 1200);
+    }
+}
+
 TEST_F(Vst2EntryTest, ARefusedBankChangesNothingItsNameIncluded)
 {
     AEffect* effect = CreateRunning();

@@ -29,6 +29,10 @@ constexpr iplug::Config kTestConfig{
     .hasEditor = true,
     .editorWidth = 800,
     .editorHeight = 600,
+    .minWidth = 400,
+    .maxWidth = 1600,
+    .minHeight = 300,
+    .maxHeight = 1200,
 };
 
 // Doubles its input on the connected channels and records what the framework
@@ -361,6 +365,51 @@ TEST_F(WrapperCoreTest, TheEditorOpensOnceAndClosesWithItsSizeRequester)
     EXPECT_FALSE(window.IsLive(window.Last()));
     plugin.EditorResize(400, 300);
     EXPECT_THAT(requests, ElementsAre("1600x1200"));
+}
+
+// Each opening at a scale takes the same size: the size in the plug-in's own
+// units (what the window last had, over its scale) within its limits in those
+// units, times the new window's scale.
+TEST_F(WrapperCoreTest, EachOpeningAtAScaleTakesTheSameSize)
+{
+    using Bounds = webview::RecordingWebView::Bounds;
+    const struct
+    {
+        unsigned dpi;
+        int width;
+        int height;
+        Bounds webView;
+        int resizedWidth; // the editor's own resize while open, if any
+        int resizedHeight;
+    } openings[] = {
+        {192, 1600, 1200, {0, 0, 800, 600, 2.0f}, 0, 0},
+        {192, 1600, 1200, {0, 0, 800, 600, 2.0f}, 0, 0},
+        {192, 1600, 1200, {0, 0, 800, 600, 2.0f}, 0, 0},
+        {96, 800, 600, {0, 0, 800, 600, 1.0f}, 0, 0},
+        {144, 1200, 900, {0, 0, 800, 600, 1.5f}, 1500, 1125},
+        {192, 2000, 1500, {0, 0, 1000, 750, 2.0f}, 4000, 3000},
+        // 2000 x 1500 in its own units is past its largest size.
+        {192, 3200, 2400, {0, 0, 1600, 1200, 2.0f}, 0, 0},
+        {96, 1600, 1200, {0, 0, 1600, 1200, 1.0f}, 200, 100},
+        {120, 500, 375, {0, 0, 400, 300, 1.25f}, 0, 0},
+    };
+    std::vector<std::string> requests;
+    for (const auto& opening : openings)
+    {
+        SCOPED_TRACE(opening.dpi);
+        webview::RecordingWebViewFactory window(opening.dpi);
+        ASSERT_TRUE(core.OpenEditor(window, [&](int w, int h) {
+            requests.push_back(std::to_string(w) + "x" + std::to_string(h));
+        }));
+        EXPECT_EQ(plugin.GetEditorWidth(), opening.width);
+        EXPECT_EQ(plugin.GetEditorHeight(), opening.height);
+        EXPECT_THAT(window.Last().bounds, ElementsAre(opening.webView));
+        if (opening.resizedWidth > 0)
+            plugin.EditorResize(opening.resizedWidth, opening.resizedHeight);
+        core.CloseEditor();
+    }
+    EXPECT_THAT(requests, ElementsAre("1600x1200", "800x600", "1200x900", "1500x1125", "2000x1500", "4000x3000",
+                                      "3200x2400", "1600x1200", "200x100", "500x375"));
 }
 
 } // namespace
