@@ -428,6 +428,15 @@ public:
 class AaxGuiTest : public AaxInstanceTest
 {
 protected:
+    // Another instance, initialised with its own controller.
+    std::unique_ptr<aax::AAX_IEffectParameters> MakeInstance(TestController& itsController)
+    {
+        auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+        std::unique_ptr<aax::AAX_IEffectParameters> made(create());
+        itsController.parameters = made.get();
+        EXPECT_EQ(made->Initialize(&itsController), aax::AAX_SUCCESS);
+        return made;
+    }
     std::unique_ptr<aax::AAX_IEffectGUI> MakeGui(aax::AAX_IController& guiController)
     {
         auto create = reinterpret_cast<aax::AAX_CreateEffectGUIProc>(collection.procs.at(1));
@@ -440,11 +449,8 @@ protected:
 TEST_F(AaxGuiTest, TheGuiShowsItsOwnInstancesPageAndClosesIt)
 {
     std::srand(1);
-    auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
-    std::unique_ptr<aax::AAX_IEffectParameters> other(create());
     TestController otherController;
-    otherController.parameters = other.get();
-    ASSERT_EQ(other->Initialize(&otherController), aax::AAX_SUCCESS);
+    std::unique_ptr<aax::AAX_IEffectParameters> other = MakeInstance(otherController);
 
     auto gui = MakeGui(controller);
     int32_t width = 0;
@@ -553,11 +559,8 @@ TEST_F(AaxGuiTest, AGuiThatOutlivesItsInstanceDoesNothing)
     for (const std::string step : steps)
     {
         SCOPED_TRACE(step);
-        auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
-        std::unique_ptr<aax::AAX_IEffectParameters> first(create());
         TestController firstController;
-        firstController.parameters = first.get();
-        ASSERT_EQ(first->Initialize(&firstController), aax::AAX_SUCCESS);
+        std::unique_ptr<aax::AAX_IEffectParameters> first = MakeInstance(firstController);
         auto gui = MakeGui(firstController);
         TestViewContainer container;
         ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
