@@ -236,9 +236,10 @@ protected:
 
     bool SetUp(double sampleRate, int maxBlockSize) override
     {
-        Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate));
-        Dispatch(effect, vst2::effSetBlockSize, 0, maxBlockSize);
-        return (effect->flags & vst2::effFlagsCanDoubleReplacing) != 0;
+        // The plug-in answers 0 where it refuses the set-up.
+        return Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, static_cast<float>(sampleRate)) != 0 &&
+               Dispatch(effect, vst2::effSetBlockSize, 0, maxBlockSize) != 0 &&
+               (effect->flags & vst2::effFlagsCanDoubleReplacing) != 0;
     }
     void SetParameter(int index, double normalized) override
     {

@@ -19,6 +19,7 @@ aax::AAX_Result AAX_CEffectGUI_IPLUG::Initialize(aax::AAX_IController* controlle
         return aax::AAX_ERROR_NULL_OBJECT;
     Uninitialize();
     effect = parameters;
+    effectLifetime = parameters->Lifetime();
     return aax::AAX_SUCCESS;
 }
 
@@ -26,22 +27,30 @@ aax::AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize()
 {
     SetViewContainer(nullptr);
     effect = nullptr;
+    effectLifetime.reset();
     return aax::AAX_SUCCESS;
 }
 
 aax::AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(aax::AAX_IViewContainer* container)
 {
+    IPlugAAX* instance = Effect();
+    if (instance == nullptr && effect != nullptr)
+    {
+        // The instance has gone, and took its editor down with it.
+        viewContainer = nullptr;
+        return aax::AAX_ERROR_NULL_OBJECT;
+    }
     if (viewContainer != nullptr)
     {
         viewContainer = nullptr;
-        effect->GetCore().CloseEditor();
+        instance->GetCore().CloseEditor();
     }
     if (container == nullptr)
         return aax::AAX_SUCCESS;
-    if (effect == nullptr || container->GetPtr() == nullptr)
+    if (instance == nullptr || container->GetPtr() == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
     auto& parent = *static_cast<webview::WebViewFactory*>(container->GetPtr());
-    const bool opened = effect->GetCore().OpenEditor(
+    const bool opened = instance->GetCore().OpenEditor(
         parent, [container](int width, int height) { container->SetViewSize(width, height); });
     if (!opened)
         return aax::AAX_ERROR_NULL_OBJECT;
@@ -51,18 +60,20 @@ aax::AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(aax::AAX_IViewContainer* 
 
 aax::AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(int32_t* width, int32_t* height) const
 {
-    if (effect == nullptr || width == nullptr || height == nullptr)
+    IPlugAAX* instance = Effect();
+    if (instance == nullptr || width == nullptr || height == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
-    *width = effect->GetPlugin().GetEditorWidth();
-    *height = effect->GetPlugin().GetEditorHeight();
+    *width = instance->GetPlugin().GetEditorWidth();
+    *height = instance->GetPlugin().GetEditorHeight();
     return aax::AAX_SUCCESS;
 }
 
 aax::AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
 {
-    if (effect == nullptr)
+    IPlugAAX* instance = Effect();
+    if (instance == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
-    effect->GetCore().WakeTimers();
+    instance->GetCore().WakeTimers();
     return aax::AAX_SUCCESS;
 }
 

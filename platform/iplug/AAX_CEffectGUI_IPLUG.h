@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/aax/AAX_IEffectParameters.h"
 
 namespace iplug {
@@ -10,6 +12,7 @@ class IPlugAAX;
 // object of its own instance, found through the controller the host hands
 // it, and shows that instance's editor page in the host's view container.
 // The host's periodic wake-up of the GUI wakes the instance's timers too.
+// A GUI object that outlives its instance does nothing and answers an error.
 // Main thread only.
 class AAX_CEffectGUI_IPLUG final : public aax::AAX_IEffectGUI
 {
@@ -26,7 +29,11 @@ public:
     aax::AAX_Result TimerWakeup() override;
 
 private:
+    // The instance attached to, null before Initialize and once it has gone.
+    IPlugAAX* Effect() const { return effectLifetime.expired() ? nullptr : effect; }
+
     IPlugAAX* effect = nullptr;
+    std::weak_ptr<const void> effectLifetime;
     aax::AAX_IViewContainer* viewContainer = nullptr;
 };
 

@@ -32,13 +32,12 @@ aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
 {
     if (hostController == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
-    // A rate the plug-in cannot serve is refused, so nothing renders at it.
-    const double rate = hostController->GetSampleRate();
-    if (!plugin->SupportsSampleRate(rate))
+    // A rate the plug-in cannot serve is refused: nothing renders until the
+    // host initialises at one it takes.
+    if (!core.SetUpProcessing(hostController->GetSampleRate(),
+                              std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()), kSliceFrames))
         return aax::AAX_ERROR_NULL_OBJECT;
-    core.PrepareScratch(std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()), kSliceFrames);
     controller.store(hostController);
-    plugin->PrepareProcessing(rate, kSliceFrames);
     // The host learns the latency the initialisation pass set.
     hostController->SetSignalLatency(plugin->GetLatency());
     return aax::AAX_SUCCESS;

@@ -27,6 +27,8 @@ public:
     Plugin& GetPlugin() { return *plugin; }
     // What the instance's GUI works with.
     WrapperCore& GetCore() { return core; }
+    // Expires when the instance goes, which a host may do before its GUI's.
+    std::weak_ptr<const void> Lifetime() const { return lifetime; }
 
     aax::AAX_Result Initialize(aax::AAX_IController* controller) override;
     aax::AAX_Result Uninitialize() override;
@@ -71,6 +73,7 @@ private:
     Plugin* const plugin;
     std::atomic<aax::AAX_IController*> controller{nullptr};
     std::atomic<int32_t> changeCount{0};
+    const std::shared_ptr<const void> lifetime = std::make_shared<bool>();
 };
 
 } // namespace iplug

@@ -98,8 +98,9 @@ vst2::VstIntPtr IPlugVST2::Dispatch(vst2::VstInt32 opcode, vst2::VstInt32 index,
         delete this;
         return 1;
     case vst2::effSetProgram:
-        if (plugin->SetCurrentPresetIdx(static_cast<int>(value)))
-            plugin->RestorePreset(static_cast<int>(value));
+        // A restored program reaches the page as a restored chunk does.
+        if (plugin->SetCurrentPresetIdx(static_cast<int>(value)) && plugin->RestorePreset(static_cast<int>(value)))
+            plugin->SendAllParamValuesToEditor();
         return 0;
     case vst2::effGetProgram:
         return plugin->GetCurrentPresetIdx();
@@ -205,12 +206,8 @@ void IPlugVST2::Open()
 bool IPlugVST2::SetUpProcessing(double rate, int blockSize)
 {
     sampleRate = rate;
-    if (blockSize != maxBlockSize)
-    {
-        maxBlockSize = blockSize;
-        core.PrepareScratch(std::max(effect.numInputs, effect.numOutputs), blockSize);
-    }
-    return plugin->PrepareProcessing(rate, blockSize);
+    maxBlockSize = blockSize;
+    return core.SetUpProcessing(rate, std::max(effect.numInputs, effect.numOutputs), blockSize);
 }
 
 bool IPlugVST2::SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs,

@@ -49,7 +49,8 @@ private:
     vst2::VstIntPtr CallHost(vst2::VstInt32 opcode, vst2::VstInt32 index = 0, vst2::VstIntPtr value = 0,
                              void* ptr = nullptr, float opt = 0.0f);
     void Open();
-    // False where the plug-in refuses the rate: it stays unprepared.
+    // False where the plug-in refuses the rate: nothing renders until the
+    // host sets up one it takes.
     bool SetUpProcessing(double sampleRate, int blockSize);
     bool SetSpeakerArrangement(const vst2::VstSpeakerArrangement* inputs, const vst2::VstSpeakerArrangement* outputs);
     bool ParamText(vst2::VstInt32 opcode, int paramIdx, char* buffer);

@@ -147,12 +147,10 @@ vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
     if (setup.symbolicSampleSize != vst3::kSample64 || setup.maxSamplesPerBlock <= 0 ||
         !(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate))
         return vst3::kInvalidArgument;
-    if (!plugin->SupportsSampleRate(setup.sampleRate))
-        return vst3::kResultFalse;
     const int maxChannels = std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels());
-    core.PrepareScratch(maxChannels, setup.maxSamplesPerBlock);
+    if (!core.SetUpProcessing(setup.sampleRate, maxChannels, setup.maxSamplesPerBlock))
+        return vst3::kResultFalse;
     bypassDelay.Prepare(maxChannels, setup.maxSamplesPerBlock);
-    plugin->PrepareProcessing(setup.sampleRate, setup.maxSamplesPerBlock);
     return vst3::kResultOk;
 }
 
@@ -191,14 +189,6 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
     const int frames = data.numSamples;
     if (data.symbolicSampleSize != vst3::kSample64 || frames < 0)
         return vst3::kInvalidArgument;
-    // Nothing runs before the host has set up processing, not even a block
-    // that only carries changes.
-    if (!core.IsScratchPrepared())
-        return vst3::kNotInitialized;
-    if (frames > core.MaxSliceFrames())
-        return vst3::kInvalidArgument;
-    TakeAutomation(data.inputParameterChanges);
-
     const vst3::AudioBusBuffers* in = data.numInputs > 0 ? data.inputs : nullptr;
     vst3::AudioBusBuffers* out = data.numOutputs > 0 ? data.outputs : nullptr;
     double* const* inputs = in != nullptr ? in->channelBuffers64 : nullptr;
@@ -206,6 +196,17 @@ vst3::tresult IPlugVST3::process(vst3::ProcessData& data)
     const int inputChannels = in != nullptr ? in->numChannels : 0;
     const int outputChannels = outputs != nullptr ? out->numChannels : 0;
     const int connected = out != nullptr ? std::min(out->numChannels, channels) : 0;
+    // Nothing runs unless the host's last set-up was taken, not even a block
+    // that only carries changes; the outputs are silent.
+    if (!core.IsSetUp())
+    {
+        core.Render(inputs, inputChannels, outputs, outputChannels, frames, connected,
+                    WrapperCore::OutputMode::kReplace);
+        return vst3::kNotInitialized;
+    }
+    if (frames > core.MaxSliceFrames())
+        return vst3::kInvalidArgument;
+    TakeAutomation(data.inputParameterChanges);
     if (out != nullptr)
         out->silenceFlags = 0;
 

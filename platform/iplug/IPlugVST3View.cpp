@@ -1,6 +1,5 @@
 #include "platform/iplug/IPlugVST3View.h"
 
-#include <algorithm>
 #include <cstring>
 
 
@@ -81,9 +80,11 @@ vst3::tresult IPlugVST3View::checkSizeConstraint(vst3::ViewRect* rect)
 {
     if (rect == nullptr)
         return vst3::kInvalidArgument;
-    const Plugin& plugin = core.GetPlugin();
-    rect->right = rect->left + std::clamp(rect->getWidth(), plugin.GetMinWidth(), plugin.GetMaxWidth());
-    rect->bottom = rect->top + std::clamp(rect->getHeight(), plugin.GetMinHeight(), plugin.GetMaxHeight());
+    int width = rect->getWidth();
+    int height = rect->getHeight();
+    core.GetPlugin().ConstrainEditorSize(width, height);
+    rect->right = rect->left + width;
+    rect->bottom = rect->top + height;
     return vst3::kResultTrue;
 }
 

@@ -25,7 +25,7 @@ public:
     vst3::tresult getSize(vst3::ViewRect* size) override;
     vst3::tresult setFrame(vst3::IPlugFrame* frame) override;
     vst3::tresult canResize() override;
-    // Within the plug-in's editor size limits.
+    // Within the plug-in's editor size limits at the window's scale.
     vst3::tresult checkSizeConstraint(vst3::ViewRect* rect) override;
 
 private:

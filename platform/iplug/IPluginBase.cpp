@@ -80,6 +80,12 @@ void IPluginBase::CapturePreset(int index)
     WriteStateChunk(slot.state);
 }
 
+void IPluginBase::PutBackPresets(std::vector<Preset> copy)
+{
+    if (copy.size() == presets.size())
+        presets = std::move(copy);
+}
+
 bool IPluginBase::RestorePreset(int index)
 {
     const Preset& slot = presets[static_cast<size_t>(index)];

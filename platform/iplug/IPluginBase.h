@@ -88,6 +88,10 @@ public:
     // Applies a filled slot's state; false when it holds none or it does not
     // read.
     bool RestorePreset(int index);
+    // Every slot as it is, and every slot put back from such a copy: what
+    // keeps the slots as they were when a host's state is refused.
+    std::vector<Preset> CopyPresets() const { return presets; }
+    void PutBackPresets(std::vector<Preset> copy);
 
     // A state reader that could not apply the document it was handed notes
     // it here, so the format layer answers the host that the restore failed

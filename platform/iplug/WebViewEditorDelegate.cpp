@@ -1,6 +1,8 @@
 #include "platform/iplug/WebViewEditorDelegate.h"
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -43,6 +45,13 @@ std::optional<int> IntegerMember(const Json& message, const char* key, int lowes
     return std::nullopt;
 }
 
+// A size in the plug-in's own units in a window's pixels at a scale, in
+// single precision and truncated toward zero.
+int Scaled(float scale, int units)
+{
+    return static_cast<int>(scale * static_cast<float>(units));
+}
+
 std::string Base64Of(int dataSize, const void* data)
 {
     return dataSize > 0 && data != nullptr
@@ -69,13 +78,15 @@ bool WebViewEditorDelegate::OpenEditor(webview::WebViewFactory& parent)
     if (webView != nullptr)
         return false;
     const float scale = GetWindowScale(parent.WindowDpi());
-    const int width = editorWidth;
-    const int height = editorHeight;
-    if (scale > 1.0f)
-    {
-        EditorResize(static_cast<int>(scale * static_cast<float>(width)),
-                     static_cast<int>(scale * static_cast<float>(height)));
-    }
+    // The size in the plug-in's own units is the one the last window had,
+    // over that window's scale: each opening at a scale takes the same size,
+    // not the last opening's size scaled again.
+    const int width = std::clamp(static_cast<int>(std::lround(static_cast<float>(editorWidth) / editorScale)),
+                                 plugin.GetMinWidth(), plugin.GetMaxWidth());
+    const int height = std::clamp(static_cast<int>(std::lround(static_cast<float>(editorHeight) / editorScale)),
+                                  plugin.GetMinHeight(), plugin.GetMaxHeight());
+    editorScale = std::max(scale, 1.0f);
+    EditorResize(Scaled(editorScale, width), Scaled(editorScale, height));
     webView = parent.CreateWebView(*this, width, height, scale);
     if (webView == nullptr)
         return false;
@@ -125,6 +136,13 @@ void WebViewEditorDelegate::EditorResize(int width, int height)
     editorHeight = height;
     if (sizeRequester)
         sizeRequester(width, height);
+}
+
+void WebViewEditorDelegate::ConstrainEditorSize(int& width, int& height) const
+{
+    width = std::clamp(width, Scaled(editorScale, plugin.GetMinWidth()), Scaled(editorScale, plugin.GetMaxWidth()));
+    height =
+        std::clamp(height, Scaled(editorScale, plugin.GetMinHeight()), Scaled(editorScale, plugin.GetMaxHeight()));
 }
 
 void WebViewEditorDelegate::ResizeWebView(int x, int y, int width, int height, float scale)

@@ -65,6 +65,14 @@ public:
     int GetEditorWidth() const { return editorWidth; }
     int GetEditorHeight() const { return editorHeight; }
     void EditorResize(int width, int height);
+    // The scale of the window the editor is open in (while closed, the last
+    // one's): the recorded size in the window's pixels is the size in the
+    // plug-in's own units times this. Never below 1: at the usual resolution
+    // or less a pixel is a unit.
+    float GetEditorScale() const { return editorScale; }
+    // A window size in pixels brought within the plug-in's limits, which are
+    // in its own units, at the editor's scale.
+    void ConstrainEditorSize(int& width, int& height) const;
     void SetEditorSizeRequester(std::function<void(int, int)> requester) { sizeRequester = std::move(requester); }
     // Bounds of the web view in the window, multiplied by scale.
     void ResizeWebView(int x, int y, int width, int height, float scale);
@@ -129,6 +137,7 @@ private:
     std::function<void(int, int)> sizeRequester;
     int editorWidth;
     int editorHeight;
+    float editorScale = 1.0f;
 
     std::unique_ptr<std::atomic<bool>[]> paramValueQueued;
     IPlugQueue<IMidiMsg, 256> midiForEditor;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "platform/iplug/HostValues.h"
 
@@ -89,12 +90,30 @@ int WrapperCore::ReadHostState(const IByteChunk& chunk, int startPos, int traili
     const int end = StateEnd(chunk, startPos);
     if (end < 0 || chunk.Size() - end < trailingBytes)
         return -1;
+    // A reader that refuses a state may fill an empty preset slot with the
+    // state at the fault; the slots go back to what they were.
+    std::vector<IPluginBase::Preset> presets = plugin->CopyPresets();
     plugin->TakeStateReadFailure();
     const int read = plugin->ReadStateChunk(chunk, startPos);
     if (plugin->TakeStateReadFailure() || read < 0)
+    {
+        plugin->PutBackPresets(std::move(presets));
         return -1;
+    }
     plugin->SendAllParamValuesToEditor();
     return read;
+}
+
+bool WrapperCore::SetUpProcessing(double sampleRate, int channels, int maxSliceFrames)
+{
+    setUp.store(false);
+    if (!plugin->SupportsSampleRate(sampleRate))
+        return false;
+    if (static_cast<size_t>(std::max(1, channels)) != scratch.Channels() || std::max(0, maxSliceFrames) != maxSlice)
+        PrepareScratch(channels, maxSliceFrames);
+    const bool taken = plugin->PrepareProcessing(sampleRate, maxSlice);
+    setUp.store(taken && maxSlice > 0);
+    return taken;
 }
 
 void WrapperCore::PrepareScratch(int channels, int maxSliceFrames)

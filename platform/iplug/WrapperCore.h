@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -71,10 +72,15 @@ public:
     // when the length does not lie within the chunk.
     static int StateEnd(const IByteChunk& chunk, int startPos);
 
-    // Main thread, while no block runs: the channels (every input and output
-    // the host may pass) and the longest slice handed to the plug-in.
-    void PrepareScratch(int channels, int maxSliceFrames);
-    bool IsScratchPrepared() const { return maxSlice > 0; }
+    // Main thread, while no block runs: the host sets up processing at a
+    // sample rate for `channels` (every input and output it may pass) and
+    // slices of at most maxSliceFrames. Only the last set-up counts: after
+    // one at a rate the plug-in refuses, nothing runs until the host sets up
+    // one it takes (the plug-in keeps what it had, but no block reaches it),
+    // as before the first. False when refused.
+    bool SetUpProcessing(double sampleRate, int channels, int maxSliceFrames);
+    // Whether the last set-up was taken and leaves room for a frame.
+    bool IsSetUp() const { return setUp.load(); }
     int MaxSliceFrames() const { return maxSlice; }
 
     // Audio thread: renders `frames` of the host's buffers through the
@@ -83,7 +89,7 @@ public:
     // and a host may pass the same buffers as inputs and outputs); missing
     // channels read silence. The automation comes with the first slice;
     // beforeProcess sees each slice's input copies before the plug-in does.
-    // Before set-up nothing runs, and replacing outputs are silent.
+    // Unless set up (IsSetUp) nothing runs, and replacing outputs are silent.
     template <typename In, typename Out, typename BeforeProcess = std::nullptr_t>
     void Render(const In* const* inputs, int inputChannels, Out* const* outputs, int outputChannels, int frames,
                 int connected, OutputMode mode, std::span<const HostParamChange> automation = {},
@@ -101,9 +107,12 @@ public:
     void CloseEditor();
 
 private:
+    void PrepareScratch(int channels, int maxSliceFrames);
+
     std::unique_ptr<Plugin> plugin;
     ScratchChannels scratch;
     int maxSlice = 0;
+    std::atomic<bool> setUp{false};
     // Last member: stops before anything it uses goes away.
     DeferredHostCalls hostCalls;
 };
@@ -113,7 +122,7 @@ void WrapperCore::Render(const In* const* inputs, int inputChannels, Out* const*
                          int frames, int connected, OutputMode mode, std::span<const HostParamChange> automation,
                          BeforeProcess&& beforeProcess)
 {
-    if (frames < 0 || maxSlice == 0)
+    if (frames < 0 || !setUp.load())
     {
         for (int c = 0; c < outputChannels && mode == OutputMode::kReplace && outputs != nullptr; ++c)
             if (outputs[c] != nullptr)

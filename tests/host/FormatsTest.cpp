@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -303,6 +304,31 @@ TEST(FormatsPlainValues, EveryFormMapsPlainAndNormalisedValuesAlike)
         // Between two entries of a list, the nearer one.
         EXPECT_EQ(plugin.PlainValue(10, 0.6), 1.0);
         EXPECT_EQ(plugin.PlainValue(12, 0.9), 3.0);
+    }
+}
+
+// Below 8 kHz the plug-in refuses the rate, and so every form's render, with
+// the same words and status, leaving no output behind.
+TEST_F(FormatsTest, EachFormRefusesARateThePluginRefuses)
+{
+    for (const int rate : {1000, 4000, 7999})
+    {
+        SCOPED_TRACE(rate);
+        const std::string in = PathFor("in-" + std::to_string(rate) + ".wav");
+        WriteAudio(in, rate, SF_FORMAT_WAV | SF_FORMAT_FLOAT, {std::vector<double>(rate / 10, 0.25)});
+        std::vector<Outcome> outcomes;
+        for (const Form& form : kForms)
+        {
+            SCOPED_TRACE(form.name);
+            const std::string out = PathFor(std::string(form.name) + ".wav");
+            outcomes.push_back(RunWith(form, {"render", in, out}));
+            EXPECT_EQ(outcomes.back().status, 1);
+            EXPECT_NE(outcomes.back().err.find("refused " + std::to_string(rate)), std::string::npos)
+                << outcomes.back().err;
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
+        EXPECT_EQ(outcomes[1].err, outcomes[0].err);
+        EXPECT_EQ(outcomes[2].err, outcomes[0].err);
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -363,6 +364,37 @@ TEST_F(AaxInstanceTest, LongBlocksRenderWithoutHeapCalls)
     }
 }
 
+// After a set-up the plug-in refused nothing renders, and the outputs are
+// silent, until it takes another.
+TEST_F(AaxInstanceTest, NothingRendersAfterARefusedSetUpUntilATakenOne)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        bool renders;
+    } steps[] = {{"taken at creation", 48000.0, true},
+                 {"refused", 4000.0, false},
+                 {"taken again", 44100.0, true}};
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        controller.sampleRate = step.rate;
+        EXPECT_EQ(instance->Initialize(&controller) == aax::AAX_SUCCESS, step.renders);
+        std::vector<float> left(256), outLeft(256, 9.0f), outRight(256, 9.0f);
+        for (size_t k = 0; k < left.size(); ++k)
+            left[k] = 0.5f * std::sin(0.05f * static_cast<float>(k));
+        const float* inputs[] = {left.data(), left.data()};
+        float* outputs[] = {outLeft.data(), outRight.data()};
+        instance->RenderAudio(inputs, outputs, 2, 256);
+        double energy = 0.0;
+        for (float x : outLeft)
+            energy += x * x;
+        EXPECT_EQ(energy > 1.0, step.renders) << energy;
+        EXPECT_EQ(std::count(outRight.begin(), outRight.end(), 0.0f) == 256, !step.renders);
+    }
+}
+
 TEST_F(AaxInstanceTest, RatesThePluginCannotServeAreRefused)
 {
     for (double rate : {1234.5678, 7999.0, 768001.0})
@@ -396,6 +428,15 @@ public:
 class AaxGuiTest : public AaxInstanceTest
 {
 protected:
+    // Another instance, initialised with its own controller.
+    std::unique_ptr<aax::AAX_IEffectParameters> MakeInstance(TestController& itsController)
+    {
+        auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+        std::unique_ptr<aax::AAX_IEffectParameters> made(create());
+        itsController.parameters = made.get();
+        EXPECT_EQ(made->Initialize(&itsController), aax::AAX_SUCCESS);
+        return made;
+    }
     std::unique_ptr<aax::AAX_IEffectGUI> MakeGui(aax::AAX_IController& guiController)
     {
         auto create = reinterpret_cast<aax::AAX_CreateEffectGUIProc>(collection.procs.at(1));
@@ -408,11 +449,8 @@ protected:
 TEST_F(AaxGuiTest, TheGuiShowsItsOwnInstancesPageAndClosesIt)
 {
     std::srand(1);
-    auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
-    std::unique_ptr<aax::AAX_IEffectParameters> other(create());
     TestController otherController;
-    otherController.parameters = other.get();
-    ASSERT_EQ(other->Initialize(&otherController), aax::AAX_SUCCESS);
+    std::unique_ptr<aax::AAX_IEffectParameters> other = MakeInstance(otherController);
 
     auto gui = MakeGui(controller);
     int32_t width = 0;
@@ -479,6 +517,28 @@ TEST_F(AaxGuiTest, AnEditorThatResizesItselfAsksTheContainer)
     EXPECT_FALSE(second.window.IsLive(second.window.Last()));
 }
 
+// On a window at twice the usual resolution every opening takes twice the
+// editor's size, not twice the size the last opening took.
+TEST_F(AaxGuiTest, EveryOpeningAtAScaleTakesTheSameSize)
+{
+    auto gui = MakeGui(controller);
+    TestViewContainer container;
+    container.window.dpi = 192;
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+        int32_t width = 0;
+        int32_t height = 0;
+        gui->GetViewSize(&width, &height);
+        EXPECT_EQ(width, 1600);
+        EXPECT_EQ(height, 1200);
+        ASSERT_EQ(gui->SetViewContainer(nullptr), aax::AAX_SUCCESS);
+    }
+    for (const auto& size : container.requested)
+        EXPECT_EQ(size, (std::pair<int32_t, int32_t>{1600, 1200}));
+}
+
 TEST_F(AaxGuiTest, AGuiAttachesOnlyToAnInstanceOfItsFramework)
 {
     auto create = reinterpret_cast<aax::AAX_CreateEffectGUIProc>(collection.procs.at(1));
@@ -489,6 +549,44 @@ TEST_F(AaxGuiTest, AGuiAttachesOnlyToAnInstanceOfItsFramework)
     TestViewContainer container;
     EXPECT_NE(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
     EXPECT_EQ(gui->TimerWakeup(), aax::AAX_ERROR_NULL_OBJECT);
+}
+
+// A host may delete the instance before its GUI object: the instance takes
+// its editor down, and the GUI then does nothing and answers an error.
+TEST_F(AaxGuiTest, AGuiThatOutlivesItsInstanceDoesNothing)
+{
+    const char* steps[] = {"view container removed", "timer wake-up", "view size asked", "GUI deleted"};
+    for (const std::string step : steps)
+    {
+        SCOPED_TRACE(step);
+        TestController firstController;
+        std::unique_ptr<aax::AAX_IEffectParameters> first = MakeInstance(firstController);
+        auto gui = MakeGui(firstController);
+        TestViewContainer container;
+        ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+        container.window.Last().FinishLoading();
+
+        first->Uninitialize();
+        first.reset();
+        EXPECT_FALSE(container.window.IsLive(container.window.Last()));
+        if (step == "view container removed")
+        {
+            EXPECT_EQ(gui->SetViewContainer(nullptr), aax::AAX_ERROR_NULL_OBJECT);
+        }
+        if (step == "timer wake-up")
+        {
+            EXPECT_EQ(gui->TimerWakeup(), aax::AAX_ERROR_NULL_OBJECT);
+        }
+        if (step == "view size asked")
+        {
+            int32_t width = 0;
+            int32_t height = 0;
+            EXPECT_EQ(gui->GetViewSize(&width, &height), aax::AAX_ERROR_NULL_OBJECT);
+        }
+        EXPECT_NE(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+        EXPECT_EQ(container.window.Made(), 1u);
+        gui.reset();
+    }
 }
 
 } // namespace

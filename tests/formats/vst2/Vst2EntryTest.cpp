@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,6 +24,7 @@ constexpr uint32_t kVersion = 0x00010000;
 constexpr int kInputGain = 4;
 constexpr int kOversampling = 12;
 constexpr int kTapeType = 10;
+constexpr int kOutputGain = 11;
 constexpr int kGainCompensation = 13;
 
 struct HostCall
@@ -326,6 +329,64 @@ TEST_F(Vst2EntryTest, SettingUpAnswersWhetherThePlugInTookTheRate)
         EXPECT_EQ(Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, c.rate), c.answer) << c.rate;
 }
 
+// Blocks render only after a set-up the plug-in took, and not after one it
+// refused until it takes another: replacing outputs are silent meanwhile,
+// accumulating ones untouched.
+TEST_F(Vst2EntryTest, NothingRendersUnlessThePluginTookTheLastSetUp)
+{
+    AEffect* effect = Create();
+    Dispatch(effect, vst2::effOpen);
+    const struct
+    {
+        const char* name;
+        float rate;
+        bool renders;
+    } steps[] = {
+        {"refused before any set-up", 4000.0f, false},
+        {"taken", 48000.0f, true},
+        {"refused after a taken one", 7999.0f, false},
+        {"taken again", 44100.0f, true},
+    };
+    constexpr int kFrames = 256;
+    std::vector<float> in(kFrames);
+    std::vector<double> inDouble(kFrames);
+    for (int k = 0; k < kFrames; ++k)
+        inDouble[k] = in[k] = 0.5f * std::sin(0.05f * static_cast<float>(k));
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        Dispatch(effect, vst2::effMainsChanged, 0, 0);
+        Dispatch(effect, vst2::effSetSampleRate, 0, 0, nullptr, step.rate);
+        Dispatch(effect, vst2::effSetBlockSize, 0, kFrames);
+        Dispatch(effect, vst2::effMainsChanged, 0, 1);
+
+        std::vector<float> left(in), right(in), outLeft(kFrames, 9.0f), outRight(kFrames, 9.0f);
+        float* inputs[] = {left.data(), right.data()};
+        float* outputs[] = {outLeft.data(), outRight.data()};
+        effect->processReplacing(effect, inputs, outputs, kFrames);
+        double energy = 0.0;
+        for (int k = 0; k < kFrames; ++k)
+        {
+            energy += outLeft[k] * outLeft[k] + outRight[k] * outRight[k];
+            if (!step.renders)
+            {
+                ASSERT_EQ(outLeft[k], 0.0f) << k;
+            }
+        }
+        EXPECT_EQ(energy > 1.0, step.renders) << energy;
+
+        std::vector<double> leftDouble(inDouble), outDouble(kFrames, 9.0), outRightDouble(kFrames, 9.0);
+        double* doubleInputs[] = {leftDouble.data(), leftDouble.data()};
+        double* doubleOutputs[] = {outDouble.data(), outRightDouble.data()};
+        effect->processDoubleReplacing(effect, doubleInputs, doubleOutputs, kFrames);
+        EXPECT_EQ(std::count(outDouble.begin(), outDouble.end(), 0.0) == kFrames, !step.renders);
+
+        std::fill(outLeft.begin(), outLeft.end(), 9.0f);
+        effect->process(effect, inputs, outputs, kFrames);
+        EXPECT_EQ(std::count(outLeft.begin(), outLeft.end(), 9.0f) == kFrames, !step.renders);
+    }
+}
+
 TEST_F(Vst2EntryTest, EditorRectangleIsTheEditorSize)
 {
     AEffect* effect = Create();
@@ -378,6 +439,33 @@ TEST_F(Vst2EntryTest, TheEditorOpensInTheHostsWindowAndAsksForTheSizeItTakes)
     Dispatch(effect, vst2::effClose);
     made.pop_back();
     EXPECT_FALSE(window.IsLive(window.Last()));
+}
+
+// On a window at twice the usual resolution every opening takes twice the
+// editor's size, not twice the size the last opening took.
+TEST_F(Vst2EntryTest, EveryOpeningAtAScaleTakesTheSameSize)
+{
+    AEffect* effect = CreateRunning();
+    webview::RecordingWebViewFactory window(192);
+    gHostCalls.clear();
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        ASSERT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, &window), 1);
+        vst2::ERect* rect = nullptr;
+        ASSERT_EQ(Dispatch(effect, vst2::effEditGetRect, 0, 0, &rect), 1);
+        EXPECT_EQ(rect->right, 1600);
+        EXPECT_EQ(rect->bottom, 1200);
+        EXPECT_EQ(window.Last().bounds.front().width, 800);
+        Dispatch(effect, vst2::effEditClose);
+    }
+    for (const HostCall& call : gHostCalls)
+    {
+        if (call.opcode != vst2::audioMasterSizeWindow)
+            continue;
+        EXPECT_EQ(call.index, 1600);
+        EXPECT_EQ(call.value, 1200);
+    }
 }
 
 TEST_F(Vst2EntryTest, ARefusedBankChangesNothingItsNameIncluded)
@@ -478,6 +566,69 @@ TEST_F(Vst2EntryTest, ABankWithAnEmptySlotLeavesItEmpty)
                        const_cast<uint8_t*>(bank.data())),
               1);
     EXPECT_EQ(Chunk(effect, true), bank);
+}
+
+// A refused state leaves the slot a bank left empty as it was, in every
+// framing, and the next bank is the bank loaded.
+TEST_F(Vst2EntryTest, ARefusedStateLeavesAnEmptySlotEmpty)
+{
+    const auto bank = ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("Mine").Byte(0).bytes;
+    ASSERT_EQ(bank.size(), 17u);
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool bank;
+    } refused[] = {
+        {"program chunk", ChunkBytes().Word(kMagic).Word(kVersion).State("{\"params\":").bytes, false},
+        {"program chunk without header", ChunkBytes().State("[1,").bytes, false},
+        {"bank of an older version", ChunkBytes().Word(kMagic).Word(kVersion - 1).State("{\"params\":").bytes, true},
+        {"bank", ChunkBytes().Word(kMagic).Word(kVersion).Word(4).Text("Warm").Byte(1).State("{").bytes, true},
+    };
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.name);
+        AEffect* effect = CreateRunning();
+        ASSERT_EQ(Dispatch(effect, vst2::effSetChunk, 0, static_cast<VstIntPtr>(bank.size()),
+                           const_cast<uint8_t*>(bank.data())),
+                  1);
+        EXPECT_EQ(Dispatch(effect, vst2::effSetChunk, r.bank ? 0 : 1, static_cast<VstIntPtr>(r.bytes.size()),
+                           const_cast<uint8_t*>(r.bytes.data())),
+                  0);
+        char name[24] = {};
+        Dispatch(effect, vst2::effGetProgramName, 0, 0, name);
+        EXPECT_STREQ(name, "Mine");
+        EXPECT_EQ(Chunk(effect, true), bank);
+    }
+}
+
+// Restoring the program shows its values on the page, as reading a chunk does.
+TEST_F(Vst2EntryTest, RestoringTheProgramSendsThePageEveryValue)
+{
+    AEffect* effect = CreateRunning();
+    webview::RecordingWebViewFactory window;
+    ASSERT_EQ(Dispatch(effect, vst2::effEditOpen, 0, 0, &window), 1);
+    window.Last().FinishLoading();
+    // With gain compensation on, "Output Gain" mirrors it at 0.2.
+    effect->setParameter(effect, kInputGain, 0.8f);
+    ASSERT_FLOAT_EQ(effect->getParameter(effect, kOutputGain), 0.2f);
+    window.Last().scripts.clear();
+
+    EXPECT_EQ(Dispatch(effect, vst2::effSetProgram, 0, 0), 0);
+    // The program holds the defaults: both gains at 0 dB, halfway.
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kInputGain), 0.5f);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, kOutputGain), 0.5f);
+    std::vector<std::string> expected;
+    for (int i = 0; i < effect->numParams; ++i)
+    {
+        char value[16];
+        std::snprintf(value, sizeof value, "%f", static_cast<double>(effect->getParameter(effect, i)));
+        expected.push_back("SPVFD(" + std::to_string(i) + ", " + value + ")");
+    }
+    EXPECT_THAT(window.Last().scripts, ::testing::IsSupersetOf(expected));
+    EXPECT_THAT(window.Last().scripts, ::testing::Contains("SPVFD(4, 0.500000)"));
+    EXPECT_THAT(window.Last().scripts, ::testing::Contains("SPVFD(11, 0.500000)"));
+    Dispatch(effect, vst2::effEditClose);
 }
 
 TEST_F(Vst2EntryTest, ALoadedBankBecomesThePreset)

@@ -209,4 +209,32 @@ TEST_F(EditorView, TheWindowsScaleSizesTheEditorAsItOpens)
     }
 }
 
+// Every opening at a scale takes the same size, and the sizes a host may
+// give the window are the plug-in's limits at that scale.
+TEST_F(EditorView, EveryOpeningAtAScaleTakesTheSameSizeWithinTheLimitsAtThatScale)
+{
+    webview::RecordingWebViewFactory window(192);
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        auto view = MakeView();
+        ASSERT_EQ(view->attached(&window, "WebViewFactory"), vst3::kResultOk);
+        EXPECT_EQ(SizeOf(view.get()), "1600x1200");
+        EXPECT_THAT(window.Last().bounds, ElementsAre(Bounds{0, 0, 800, 600, 2.0f}));
+        const struct
+        {
+            vst3::ViewRect asked;
+            const char* given;
+        } sizes[] = {{{0, 0, 100, 100}, "800x600"}, {{0, 0, 5000, 5000}, "3200x2400"}, {{0, 0, 2000, 1000}, "2000x1000"}};
+        for (const auto& size : sizes)
+        {
+            vst3::ViewRect rect = size.asked;
+            EXPECT_EQ(view->checkSizeConstraint(&rect), vst3::kResultTrue);
+            EXPECT_EQ(std::to_string(rect.getWidth()) + "x" + std::to_string(rect.getHeight()), size.given);
+        }
+        view->removed();
+    }
+    EXPECT_THAT(frame.requests, ElementsAre("1600x1200"));
+}
+
 } // namespace

@@ -277,6 +277,57 @@ TEST_F(Vst3Instance, SetUpAtARateThePluginCannotServeAnswersFailure)
     EXPECT_EQ(processor->process(data), vst3::kNotInitialized);
 }
 
+// After a set-up the plug-in refused nothing runs, and the outputs are
+// silent, until it takes another; so before any set-up.
+TEST_F(Vst3Instance, NothingRunsUnlessThePluginTookTheLastSetUp)
+{
+    auto processor = IPtr<vst3::IAudioProcessor>::Query(component.get());
+    vst3::SpeakerArrangement stereo = vst3::SpeakerArr::kStereo;
+    ASSERT_EQ(processor->setBusArrangements(&stereo, 1, &stereo, 1), vst3::kResultTrue);
+    const struct
+    {
+        const char* name;
+        double rate;
+        bool runs;
+    } steps[] = {
+        {"before any set-up", 0.0, false},
+        {"taken", 48000.0, true},
+        {"refused after a taken one", 4000.0, false},
+        {"taken again", 44100.0, true},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        if (step.rate > 0.0)
+        {
+            vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample64, 256, step.rate};
+            EXPECT_EQ(processor->setupProcessing(setup) == vst3::kResultOk, step.runs);
+        }
+        std::vector<double> left(256), right(256, 9.0), outRight(256, 9.0);
+        for (size_t k = 0; k < left.size(); ++k)
+            left[k] = 0.5 * std::sin(0.05 * static_cast<double>(k));
+        double* inputs[] = {left.data(), left.data()};
+        double* outputs[] = {right.data(), outRight.data()};
+        vst3::AudioBusBuffers in;
+        in.numChannels = 2;
+        in.channelBuffers64 = inputs;
+        vst3::AudioBusBuffers out;
+        out.numChannels = 2;
+        out.channelBuffers64 = outputs;
+        vst3::ProcessData data;
+        data.numSamples = 256;
+        data.numInputs = data.numOutputs = 1;
+        data.inputs = &in;
+        data.outputs = &out;
+        EXPECT_EQ(processor->process(data) == vst3::kResultOk, step.runs);
+        double energy = 0.0;
+        for (double x : right)
+            energy += x * x;
+        EXPECT_EQ(energy > 1.0, step.runs) << energy;
+        EXPECT_EQ(std::count(outRight.begin(), outRight.end(), 0.0) == 256, !step.runs);
+    }
+}
+
 TEST_F(Vst3Instance, HostThreadsWorkWhileBlocksRun)
 {
     auto processor = IPtr<vst3::IAudioProcessor>::Query(component.get());

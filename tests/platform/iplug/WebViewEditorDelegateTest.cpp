@@ -18,6 +18,10 @@ constexpr iplug::Config kTestConfig{
     .pluginName = "Test",
     .editorWidth = 640,
     .editorHeight = 480,
+    .minWidth = 320,
+    .maxWidth = 1280,
+    .minHeight = 240,
+    .maxHeight = 960,
 };
 
 // Records the editor hooks in the order the framework calls them.

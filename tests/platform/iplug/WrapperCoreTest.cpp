@@ -29,6 +29,10 @@ constexpr iplug::Config kTestConfig{
     .hasEditor = true,
     .editorWidth = 800,
     .editorHeight = 600,
+    .minWidth = 400,
+    .maxWidth = 1600,
+    .minHeight = 300,
+    .maxHeight = 1200,
 };
 
 // Doubles its input on the connected channels and records what the framework
@@ -62,6 +66,7 @@ public:
             for (int i = 0; i < nFrames; ++i)
                 outputs[c][i] = 2.0 * inputs[c][i];
     }
+    bool SupportsSampleRate(double rate) const override { return rate >= 8000.0; }
     void RunIdleTick() override { ticks.push_back(std::this_thread::get_id()); }
     float GetWindowScale(unsigned dpi) override { return dpi > 0 ? static_cast<float>(dpi) / 96.0f : 1.0f; }
     bool WriteStateChunk(iplug::IByteChunk& chunk) override
@@ -78,6 +83,9 @@ public:
         if (chunk.GetInt32(length, startPos) < 0 || length != 8 || chunk.GetBytes(&gain, 8, startPos + 4) < 0 ||
             !std::isfinite(gain))
         {
+            // As a state document's reader does: an empty slot takes the
+            // state at the fault.
+            StoreDefaultPreset();
             NoteStateReadFailed();
             return -1;
         }
@@ -217,6 +225,7 @@ TEST_F(WrapperCoreTest, AStateIsReadWholeOrNotAtAll)
         if (c.end < 0)
         {
             EXPECT_TRUE(events.empty());
+            EXPECT_FALSE(plugin.GetPreset(0).filled);
         }
     }
 }
@@ -227,8 +236,7 @@ class WrapperCoreRenderTest : public WrapperCoreTest
 protected:
     WrapperCoreRenderTest()
     {
-        core.PrepareScratch(2, 4);
-        plugin.PrepareProcessing(48000.0, 4);
+        core.SetUpProcessing(48000.0, 2, 4);
         for (int i = 0; i < 10; ++i)
         {
             left[i] = i + 1.0;
@@ -294,6 +302,42 @@ TEST_F(WrapperCoreTest, NothingRunsBeforeSetUpAndReplacingOutputsAreSilent)
     EXPECT_TRUE(events.empty());
 }
 
+// Only the last set-up counts: after a refused one nothing runs, and the
+// plug-in keeps the rate it took last, until the host sets up one it takes.
+TEST_F(WrapperCoreTest, NothingRunsAfterARefusedSetUpUntilATakenOne)
+{
+    const struct
+    {
+        const char* name;
+        double rate;
+        int slice;
+        bool taken;
+        bool runs;
+        double pluginRate;
+    } steps[] = {
+        {"taken", 44100.0, 4, true, true, 44100.0},
+        {"refused", 4000.0, 4, false, false, 44100.0},
+        {"taken again", 96000.0, 4, true, true, 96000.0},
+        {"taken without room for a frame", 48000.0, 0, true, false, 48000.0},
+        {"taken with room", 48000.0, 8, true, true, 48000.0},
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(step.name);
+        EXPECT_EQ(core.SetUpProcessing(step.rate, 2, step.slice), step.taken);
+        EXPECT_EQ(core.IsSetUp(), step.runs);
+        EXPECT_EQ(plugin.GetSampleRate(), step.pluginRate);
+        events.clear();
+        const float in[3] = {1, 2, 3};
+        float out[3] = {5, 5, 5};
+        const float* inputs[] = {in, in};
+        float* outputs[] = {out, nullptr};
+        core.Render(inputs, 2, outputs, 2, 3, 1, Mode::kReplace);
+        EXPECT_EQ(events.empty(), !step.runs);
+        EXPECT_EQ(out[2], step.runs ? 6.0f : 0.0f);
+    }
+}
+
 TEST_F(WrapperCoreTest, TheHostsIdleCallsWakeTheTimersOnTheirThread)
 {
     const auto end = std::chrono::steady_clock::now() + 120ms;
@@ -321,6 +365,51 @@ TEST_F(WrapperCoreTest, TheEditorOpensOnceAndClosesWithItsSizeRequester)
     EXPECT_FALSE(window.IsLive(window.Last()));
     plugin.EditorResize(400, 300);
     EXPECT_THAT(requests, ElementsAre("1600x1200"));
+}
+
+// Each opening at a scale takes the same size: the size in the plug-in's own
+// units (what the window last had, over its scale) within its limits in those
+// units, times the new window's scale.
+TEST_F(WrapperCoreTest, EachOpeningAtAScaleTakesTheSameSize)
+{
+    using Bounds = webview::RecordingWebView::Bounds;
+    const struct
+    {
+        unsigned dpi;
+        int width;
+        int height;
+        Bounds webView;
+        int resizedWidth; // the editor's own resize while open, if any
+        int resizedHeight;
+    } openings[] = {
+        {192, 1600, 1200, {0, 0, 800, 600, 2.0f}, 0, 0},
+        {192, 1600, 1200, {0, 0, 800, 600, 2.0f}, 0, 0},
+        {192, 1600, 1200, {0, 0, 800, 600, 2.0f}, 0, 0},
+        {96, 800, 600, {0, 0, 800, 600, 1.0f}, 0, 0},
+        {144, 1200, 900, {0, 0, 800, 600, 1.5f}, 1500, 1125},
+        {192, 2000, 1500, {0, 0, 1000, 750, 2.0f}, 4000, 3000},
+        // 2000 x 1500 in its own units is past its largest size.
+        {192, 3200, 2400, {0, 0, 1600, 1200, 2.0f}, 0, 0},
+        {96, 1600, 1200, {0, 0, 1600, 1200, 1.0f}, 200, 100},
+        {120, 500, 375, {0, 0, 400, 300, 1.25f}, 0, 0},
+    };
+    std::vector<std::string> requests;
+    for (const auto& opening : openings)
+    {
+        SCOPED_TRACE(opening.dpi);
+        webview::RecordingWebViewFactory window(opening.dpi);
+        ASSERT_TRUE(core.OpenEditor(window, [&](int w, int h) {
+            requests.push_back(std::to_string(w) + "x" + std::to_string(h));
+        }));
+        EXPECT_EQ(plugin.GetEditorWidth(), opening.width);
+        EXPECT_EQ(plugin.GetEditorHeight(), opening.height);
+        EXPECT_THAT(window.Last().bounds, ElementsAre(opening.webView));
+        if (opening.resizedWidth > 0)
+            plugin.EditorResize(opening.resizedWidth, opening.resizedHeight);
+        core.CloseEditor();
+    }
+    EXPECT_THAT(requests, ElementsAre("1600x1200", "800x600", "1200x900", "1500x1125", "2000x1500", "4000x3000",
+                                      "3200x2400", "1600x1200", "200x100", "500x375"));
 }
 
 } // namespace
