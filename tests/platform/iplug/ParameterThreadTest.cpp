@@ -106,8 +106,7 @@ TEST(ParameterThread, ChangesOnOneThreadWhileAnotherProcessesReachHostAndPageOnT
     iplug::Plugin& plugin = core.GetPlugin();
     core.RunTimersOn(&loop);
     plugin.Initialise("Test Host");
-    core.PrepareScratch(2, kFrames);
-    plugin.PrepareProcessing(48000.0, kFrames);
+    ASSERT_TRUE(core.SetUpProcessing(48000.0, 2, kFrames));
     RecordingPage page;
     plugin.AttachPage(&page);
 
@@ -170,8 +169,7 @@ TEST(ParameterThread, ABlockOnTheMainThreadLeavesHostAndPageToTheTimers)
     iplug::WrapperCore core(std::make_unique<Mirror>(), host);
     iplug::Plugin& plugin = core.GetPlugin();
     core.RunTimersOn(&loop);
-    core.PrepareScratch(2, 4);
-    plugin.PrepareProcessing(48000.0, 4);
+    ASSERT_TRUE(core.SetUpProcessing(48000.0, 2, 4));
     RecordingPage page;
     plugin.AttachPage(&page);
     host.record.heard.clear();
