@@ -4,6 +4,7 @@
 
 #include "host/HostError.h"
 #include "host/StateFraming.h"
+#include "host/ValueFormat.h"
 #include "platform/vst3/MemoryStream.h"
 #include "platform/vst3/Utf16.h"
 
@@ -142,7 +143,7 @@ void HostedPlugin::StartProcessing(double sampleRate, int channels, int maxBlock
     vst3::ProcessSetup setup{vst3::kOffline, vst3::kSample64, maxBlockSize, sampleRate};
     if (processor->setupProcessing(setup) != vst3::kResultOk || component->setActive(true) != vst3::kResultOk)
     {
-        throw HostError("the plug-in '" + description.name + "' refused " + std::to_string(sampleRate) +
+        throw HostError("the plug-in '" + description.name + "' does not run at " + FormatNumber(sampleRate) +
                         " Hz");
     }
     processor->setProcessing(true);

@@ -323,7 +323,7 @@ TEST_F(FormatsTest, EachFormRefusesARateThePluginRefuses)
             const std::string out = PathFor(std::string(form.name) + ".wav");
             outcomes.push_back(RunWith(form, {"render", in, out}));
             EXPECT_EQ(outcomes.back().status, 1);
-            EXPECT_NE(outcomes.back().err.find("refused " + std::to_string(rate)), std::string::npos)
+            EXPECT_NE(outcomes.back().err.find("does not run at " + std::to_string(rate) + " Hz"), std::string::npos)
                 << outcomes.back().err;
             EXPECT_FALSE(std::filesystem::exists(out));
         }
