@@ -1,9 +1,11 @@
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "host/AudioThread.h"
 #include "host/HostedEditor.h"
 #include "host/validate/ValidationChecks.h"
 #include "platform/webview/WebView.h"
@@ -13,9 +15,57 @@ namespace {
 using Clock = RunLoop::Clock;
 using namespace std::chrono_literals;
 
-constexpr double kTickRate = 20.0;  // ticks per second
-constexpr double kTolerance = 0.1;  // of the rate
+constexpr auto kTickInterval = 50ms;
+constexpr double kTolerance = 0.1; // of the ticks owed
+// Ticks a plug-in may miss or gain on the rhythm it started from.
+constexpr int kPhaseSlack = 2;
 constexpr auto kMeasured = 2s;
+// The host's own wake-ups of its run loop while it measures.
+constexpr vst3::uint64 kWakeUpMs = 5;
+
+// The wake-ups the host's loop actually gave, and the ticks a timer of the
+// plug-in's interval owes over them: on a busy machine the loop runs late,
+// and a plug-in can tick only when it runs. Like the loop's own timers, a
+// timer that fell behind by more than an interval ticks once and keeps its
+// rhythm from then on.
+class HostWakeUps final : public vst3::ITimerHandler
+{
+public:
+    explicit HostWakeUps(RunLoop& loop) : loop(loop) { loop.registerTimer(this, kWakeUpMs); }
+    ~HostWakeUps() { loop.unregisterTimer(this); }
+    HostWakeUps(const HostWakeUps&) = delete;
+    HostWakeUps& operator=(const HostWakeUps&) = delete;
+
+    // Counting starts now, from a tick due one interval later.
+    void Restart()
+    {
+        owed = 0;
+        nextTick = Clock::now() + kTickInterval;
+    }
+    int Owed() const { return owed; }
+
+    void onTimer() override
+    {
+        const auto now = Clock::now();
+        if (now < nextTick)
+            return;
+        ++owed;
+        nextTick += kTickInterval;
+        if (nextTick <= now)
+            nextTick = now + kTickInterval;
+    }
+    vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override
+    {
+        return vst3::QueryInterfaceOf<vst3::ITimerHandler>(this, interfaceId, object);
+    }
+    vst3::uint32 addRef() override { return 1; }
+    vst3::uint32 release() override { return 1; }
+
+private:
+    RunLoop& loop;
+    int owed = 0;
+    Clock::time_point nextTick;
+};
 
 // A window whose web view counts the meter texts of the first meter, one per
 // tick, and notes whether any script ran off the main thread.
@@ -49,14 +99,19 @@ private:
 };
 
 // What a measurement found, as a line's detail; empty when it holds.
-std::string Judge(const char* mode, int ticks, Clock::duration served, bool offMainThread)
+std::string Judge(const char* mode, int ticks, const HostWakeUps& wakeUps, Clock::duration served,
+                  bool offMainThread)
 {
-    const double rate = ticks / std::chrono::duration<double>(served).count();
-    char text[160];
-    std::snprintf(text, sizeof text, "%s: %.1f ticks a second%s", mode, rate,
+    const int owed = wakeUps.Owed();
+    const double slack = std::max<double>(kPhaseSlack, kTolerance * owed);
+    const bool holds = !offMainThread && std::abs(ticks - owed) <= slack;
+    if (holds)
+        return {};
+    char text[200];
+    std::snprintf(text, sizeof text, "%s: %d ticks where the host's wake-ups owed %d (%.1f a second)%s", mode,
+                  ticks, owed, owed / std::chrono::duration<double>(served).count(),
                   offMainThread ? ", some off the main thread" : "");
-    const bool holds = !offMainThread && rate >= kTickRate * (1.0 - kTolerance) && rate <= kTickRate * (1.0 + kTolerance);
-    return holds ? std::string() : text;
+    return text;
 }
 
 // With the editor open: the meters reach the page on every tick.
@@ -70,25 +125,38 @@ std::string MeasureWithEditor(ValidationContext& context)
     editor.Open(window);
     window.FinishLoading();
     context.loop.RunOneRound();
+    HostWakeUps wakeUps(context.loop);
     const int before = window.ticks;
     const auto start = Clock::now();
+    wakeUps.Restart();
     context.loop.RunUntil([&] { return Clock::now() - start >= kMeasured; });
-    const std::string found = Judge("with the editor", window.ticks - before, Clock::now() - start, window.offMainThread);
+    const std::string found =
+        Judge("with the editor", window.ticks - before, wakeUps, Clock::now() - start, window.offMainThread);
     editor.Close();
     return found;
 }
 
 // With no editor: the link shows the ticks. A second instance adopts what
 // the first changes on its next tick and tells the host; the first changes
-// again as soon as the host hears of it, so every tick adopts once.
+// again, on the main thread, in the same round of the loop in which the host
+// hears of it, so every tick adopts once.
 std::string MeasureWithoutEditor(ValidationContext& context)
 {
     PluginUnderTest leader(context.factory, context.loop);
     PluginUnderTest follower(context.factory, context.loop);
     if (!leader.Start(48000, 2, 256) || !follower.Start(48000, 2, 256))
         return "without an editor: set-up refused";
-    const vst3::ParamID link = ParameterId(leader.Plugin(), "Link");
-    const vst3::ParamID hiss = ParameterId(leader.Plugin(), "Tape Hiss");
+    // The leader's two states, linked, with "Tape Hiss" off and on.
+    HostedPlugin& leading = leader.Plugin();
+    const vst3::ParamID hiss = ParameterId(leading, "Tape Hiss");
+    std::vector<vst3::uint8> states[2];
+    for (int on = 0; on < 2; ++on)
+    {
+        leading.SetParameter(ParameterId(leading, "Link"), 1.0);
+        leading.SetParameter(hiss, on);
+        leading.DeliverPendingChanges();
+        states[on] = leading.SaveState();
+    }
     int adopted = 0;
     bool offMainThread = false;
     const std::thread::id mainThread = std::this_thread::get_id();
@@ -96,30 +164,32 @@ std::string MeasureWithoutEditor(ValidationContext& context)
         offMainThread = offMainThread || std::this_thread::get_id() != mainThread;
         adopted += edit == HostComponentHandler::Edit::kPerform && id == hiss;
     });
-    auto set = [&](vst3::ParamID id, double value) {
-        RunOnAudioThread(context.loop, [&] {
-            vst3::ParameterChanges changes;
-            changes.AddPoint(id, 0, value);
-            leader.Process(0, &changes);
-        });
-    };
-    set(link, 1.0);
-    // The follower takes the link, then one value per tick.
-    const auto start = Clock::now();
+    // The follower takes the link, then one value per tick, counted from
+    // its first.
+    context.loop.RunOneRound();
+    HostWakeUps wakeUps(context.loop);
     int changed = 0;
-    while (Clock::now() - start < kMeasured)
-    {
+    auto start = Clock::now();
+    context.loop.RunUntil([&] {
         if (adopted == changed)
-            set(hiss, ++changed % 2 == 0 ? 1.0 : 0.0);
-        const auto next = Clock::now() + 1ms;
-        context.loop.RunUntil([&] { return Clock::now() >= next; });
-    }
+        {
+            if (changed == 1)
+            {
+                start = Clock::now();
+                wakeUps.Restart();
+            }
+            leading.LoadState(states[++changed % 2 == 0 ? 1 : 0]);
+        }
+        return changed > 1 && Clock::now() - start >= kMeasured;
+    });
     const auto served = Clock::now() - start;
-    set(link, 0.0);
+    const int ticks = adopted - 1;
+    leading.SetParameter(ParameterId(leading, "Link"), 0.0);
+    leading.DeliverPendingChanges();
     context.loop.RunOneRound();
     context.Tally(leader);
     context.Tally(follower);
-    return Judge("without an editor", adopted, served, offMainThread);
+    return Judge("without an editor", ticks, wakeUps, served, offMainThread);
 }
 
 } // namespace
@@ -130,7 +200,7 @@ void CheckIdleTimer(ValidationContext& context)
     const std::string withEditor = MeasureWithEditor(context);
     const std::string withoutEditor = MeasureWithoutEditor(context);
     if (withEditor.empty() && withoutEditor.empty())
-        context.report.Pass(check, "20 ticks a second on the main thread, with and without the editor");
+        context.report.Pass(check, "a tick per 50 ms of the host's wake-ups, on the main thread, with and without the editor");
     else
         context.report.Fail(check, withEditor + (withEditor.empty() || withoutEditor.empty() ? "" : "; ") + withoutEditor);
 }
