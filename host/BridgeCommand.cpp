@@ -16,10 +16,10 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/AudioThread.h"
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
 #include "host/RealTimePlayer.h"
+#include "host/SettingsInTurn.h"
 #include "host/StateFraming.h"
 
 namespace {
@@ -167,8 +167,7 @@ void RunBridge(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, 
 {
     LoopSignal signal = LoadLoopSignal(options.inputPath);
     const int channels = static_cast<int>(signal.channels.size());
-    plugin.StartProcessing(signal.sampleRate, channels, options.blockSize);
-    RunOnAudioThread(loop, [&plugin] { plugin.DeliverPendingChanges(); });
+    StartProcessingWithSettings(loop, plugin, signal.sampleRate, channels, options.blockSize);
     RealTimePlayer player(plugin.Processor(), std::move(signal), options.blockSize);
 
     BridgeWebView window(options.pagePath, printLine, err);

@@ -29,7 +29,7 @@ options, and the commands that take them:
   --module <path>          info, render, save-state, edit, bridge, validate: the plug-in module
                            (default: Vellumbra.so next to this program)
   --set <name>=<value>     info, render, save-state, edit, bridge: set a parameter (see "values");
-                           repeatable
+                           repeatable: the settings apply in the order given, one after another
   --load-state <file>      info, render, save-state, edit, bridge: load a state file before the
                            --set settings
   --save-state <file>      edit: write the plug-in's state when the window closes (checked before
@@ -75,6 +75,9 @@ values:
   the unit ("Input Gain=-3.5", "Peak Frequency=2000 Hz"). A switch or list parameter also takes
   one of its value texts ("Tape Type=Type II (Chrome)", "Bypass=on"); a number picks its entry by
   position, counting from 0 ("Tape Type=1" is "Type II (Chrome)", "Mixer Hiss=0" is "off").
+  Settings apply one after another, as a user moves the controls: with "Gain Compensation" on,
+  each "Input Gain" sets "Output Gain" to its mirror, so --set "Input Gain=6" --set "Gain
+  Compensation=off" leaves "Output Gain" at -6 and the reverse order leaves it where it was.
 
 columns of info:
   id       the parameter's id, as a host automates it (65536 is the host's bypass switch)

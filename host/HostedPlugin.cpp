@@ -119,6 +119,16 @@ void HostedPlugin::SetParameter(vst3::ParamID id, double normalized)
     pendingChanges.AddPoint(id, 0, normalized);
 }
 
+bool HostedPlugin::SetNextHeldSetting()
+{
+    if (heldSettings.empty())
+        return false;
+    const auto [id, normalized] = heldSettings.front();
+    heldSettings.pop_front();
+    SetParameter(id, normalized);
+    return true;
+}
+
 bool HostedPlugin::AcceptsChannels(int channels) const
 {
     if (channels != 1 && channels != 2)

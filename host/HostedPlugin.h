@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/HostComponentHandler.h"
@@ -63,6 +65,12 @@ public:
     // Sets the controller's value now and hands the change to the processor
     // with the next block.
     void SetParameter(vst3::ParamID id, double normalized);
+    // A user's setting, held with the others in the order given until
+    // processing has started (StartProcessingWithSettings).
+    void HoldSetting(vst3::ParamID id, double normalized) { heldSettings.emplace_back(id, normalized); }
+    // Main thread: sets the first held setting as SetParameter does; false
+    // when none is held.
+    bool SetNextHeldSetting();
 
     bool AcceptsChannels(int channels) const;
     // Sets up and switches on processing. Throws HostError when the plug-in
@@ -94,5 +102,6 @@ private:
     vst3::IPtr<vst3::IEditController> controller;
     std::vector<ParameterDescription> parameters;
     vst3::ParameterChanges pendingChanges;
+    std::deque<std::pair<vst3::ParamID, double>> heldSettings;
     bool processing = false;
 };

@@ -250,6 +250,46 @@ TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
     }
 }
 
+// Settings apply in the order given, one after another, as a user moves
+// the controls: with "Gain Compensation" on, each change of "Input Gain"
+// sets "Output Gain" to its mirror, and only then.
+TEST_F(FormatsTest, EveryFormAppliesSettingsInTheOrderGiven)
+{
+    const struct
+    {
+        std::vector<const char*> settings;
+        double inputGain;
+        double outputGain;
+        double compensation;
+    } cases[] = {
+        {{"Input Gain=6", "Gain Compensation=off"}, 6.0, -6.0, 0.0},
+        {{"Gain Compensation=off", "Input Gain=6"}, 6.0, 0.0, 0.0},
+        {{"Input Gain=6", "Gain Compensation=off", "Input Gain=3"}, 3.0, -6.0, 0.0},
+        {{"Output Gain=2", "Input Gain=-4"}, -4.0, 4.0, 1.0},
+        {{"Input Gain=-4", "Output Gain=2"}, -4.0, 2.0, 1.0},
+        {{"Gain Compensation=off", "Input Gain=5", "Gain Compensation=on"}, 5.0, -5.0, 1.0},
+        {{"Input Gain=5", "Input Gain=-2", "Gain Compensation=off", "Output Gain=1"}, -2.0, 1.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> arguments;
+        for (const char* setting : c.settings)
+            arguments.insert(arguments.end(), {"--set", setting});
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        arguments.insert(arguments.end(), {"save-state", PathFor("set.json")});
+        for (const Form& form : kForms)
+        {
+            SCOPED_TRACE(form.name);
+            const Outcome outcome = RunWith(form, arguments);
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            const nlohmann::json params = nlohmann::json::parse(std::ifstream(PathFor("set.json")))["params"];
+            EXPECT_NEAR(params[4]["value"].get<double>(), c.inputGain, 1e-4);
+            EXPECT_NEAR(params[11]["value"].get<double>(), c.outputGain, 1e-4);
+            EXPECT_EQ(params[13]["value"].get<double>(), c.compensation);
+        }
+    }
+}
+
 TEST_F(FormatsTest, EveryFormRefusesTheSameSettingsWithTheSameWords)
 {
     for (const char* setting : {"Tape Type=3", "Tape Type=Type III", "Input Gain=31", "Input Gain=loud",
