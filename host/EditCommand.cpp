@@ -100,7 +100,7 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
 
     if (!options.stateToSave.empty())
     {
-        WriteStateFileOrKeep(options.stateToSave, plugin.SaveState());
+        WriteStateFileOrKeep(options.stateToSave, plugin.SaveState(), plugin.Bypassed());
         out << "wrote " << options.stateToSave << "\n";
     }
 }

@@ -67,8 +67,11 @@ state files:
   {"bypass": false, "params": [{"name": "Mixer Enabled", "value": 1.0}, ...], "version": "1.0.1"}
   with every parameter's value by name and the bypass switch. Any other name gets the state as a
   VST3 host stores it: the document's length (32-bit little-endian), the document in one line,
-  and the bypass switch (32-bit, 0 or 1). --load-state reads both, and any file holding just the
-  document.
+  and the bypass switch (32-bit, 0 or 1; on loading any word but 0 is on); a VST2 or AAX module's
+  file holds what its host stores, without the bypass switch. --load-state reads both, and any
+  file holding just the document. The host bypasses the VST2 and AAX forms itself, as their
+  hosts do, so "Bypass" means the same in every form: the input, delayed by the latency the
+  plug-in reports, in place of its output.
 
 values:
   --set takes a parameter's name (case ignored) and a number in its unit, optionally followed by

@@ -188,6 +188,16 @@ std::vector<vst3::uint8> HostedPlugin::SaveState() const
     return stream->Bytes();
 }
 
+bool HostedPlugin::Bypassed() const
+{
+    for (const ParameterDescription& parameter : parameters)
+    {
+        if ((parameter.flags & vst3::ParameterInfo::kIsBypass) != 0)
+            return CurrentNormalized(parameter.id) >= 0.5;
+    }
+    return false;
+}
+
 void HostedPlugin::LoadState(const std::vector<vst3::uint8>& bytes)
 {
     auto stream = vst3::IPtr<vst3::MemoryStream>::Adopt(new vst3::MemoryStream(AsVst3State(bytes)));

@@ -89,6 +89,9 @@ public:
     vst3::IEditController& Controller() const { return *controller.get(); }
 
     std::vector<vst3::uint8> SaveState() const;
+    // Whether the host's bypass switch (the parameter flagged as the bypass)
+    // is on.
+    bool Bypassed() const;
     // Throws HostError when the plug-in does not take the bytes as its state.
     void LoadState(const std::vector<vst3::uint8>& bytes);
 

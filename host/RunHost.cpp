@@ -203,7 +203,7 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
     case HostOptions::Command::kSaveState:
         StartProcessingWithSettings(loop, plugin, kSettleSampleRate, 2, options.blockSize);
         plugin.StopProcessing();
-        WriteStateFile(options.outputPath, plugin.SaveState());
+        WriteStateFile(options.outputPath, plugin.SaveState(), plugin.Bypassed());
         out << "wrote " << options.outputPath << "\n";
         break;
     case HostOptions::Command::kEdit:
