@@ -232,6 +232,9 @@ TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
         {"Input Gain=6.0 dB", 4, 6.0},
         {"Peak Frequency=2000 Hz", 7, 2000.0},
         {"Low Shelf Gain=-15", 8, -15.0},
+        {"Input Gain=+3", 4, 3.0},
+        {"Tape Type=+1", 10, 1.0},
+        {"Peak Frequency=+2000 Hz", 7, 2000.0},
     };
     for (const auto& c : cases)
     {
@@ -293,7 +296,8 @@ TEST_F(FormatsTest, EveryFormAppliesSettingsInTheOrderGiven)
 TEST_F(FormatsTest, EveryFormRefusesTheSameSettingsWithTheSameWords)
 {
     for (const char* setting : {"Tape Type=3", "Tape Type=Type III", "Input Gain=31", "Input Gain=loud",
-                                "Oversampling=8X", "Peak Frequency=100 Hz"})
+                                "Oversampling=8X", "Peak Frequency=100 Hz",
+                                "Input Gain=+-3", "Input Gain=++3", "Input Gain=+"})
     {
         SCOPED_TRACE(setting);
         const Outcome vst3 = RunWith(kForms[0], {"--set", setting, "save-state", PathFor("set.json")});
