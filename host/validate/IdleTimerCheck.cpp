@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/HostedEditor.h"
+#include "host/LoopTimer.h"
 #include "host/validate/ValidationChecks.h"
 #include "platform/webview/WebView.h"
 
@@ -28,13 +29,10 @@ constexpr vst3::uint64 kWakeUpMs = 5;
 // and a plug-in can tick only when it runs. Like the loop's own timers, a
 // timer that fell behind by more than an interval ticks once and keeps its
 // rhythm from then on.
-class HostWakeUps final : public vst3::ITimerHandler
+class HostWakeUps
 {
 public:
-    explicit HostWakeUps(RunLoop& loop) : loop(loop) { loop.registerTimer(this, kWakeUpMs); }
-    ~HostWakeUps() { loop.unregisterTimer(this); }
-    HostWakeUps(const HostWakeUps&) = delete;
-    HostWakeUps& operator=(const HostWakeUps&) = delete;
+    explicit HostWakeUps(RunLoop& loop) : timer(loop, kWakeUpMs, [this] { WokenUp(); }) {}
 
     // Counting starts now, from a tick due one interval later.
     void Restart()
@@ -44,7 +42,8 @@ public:
     }
     int Owed() const { return owed; }
 
-    void onTimer() override
+private:
+    void WokenUp()
     {
         const auto now = Clock::now();
         if (now < nextTick)
@@ -54,17 +53,10 @@ public:
         if (nextTick <= now)
             nextTick = now + kTickInterval;
     }
-    vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override
-    {
-        return vst3::QueryInterfaceOf<vst3::ITimerHandler>(this, interfaceId, object);
-    }
-    vst3::uint32 addRef() override { return 1; }
-    vst3::uint32 release() override { return 1; }
 
-private:
-    RunLoop& loop;
     int owed = 0;
     Clock::time_point nextTick;
+    LoopTimer timer;
 };
 
 // A window whose web view counts the meter texts of the first meter, one per
