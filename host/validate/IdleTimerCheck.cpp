@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/AudioThread.h"
 #include "host/HostedEditor.h"
 #include "host/LoopTimer.h"
 #include "host/validate/ValidationChecks.h"
@@ -146,7 +147,7 @@ std::string MeasureWithoutEditor(ValidationContext& context)
     {
         leading.SetParameter(ParameterId(leading, "Link"), 1.0);
         leading.SetParameter(hiss, on);
-        leading.DeliverPendingChanges();
+        RunOnAudioThread(context.loop, [&] { leading.DeliverPendingChanges(); });
         states[on] = leading.SaveState();
     }
     int adopted = 0;
@@ -157,31 +158,39 @@ std::string MeasureWithoutEditor(ValidationContext& context)
         adopted += edit == HostComponentHandler::Edit::kPerform && id == hiss;
     });
     // The follower takes the link, then one value per tick, counted from
-    // its first.
+    // its first: each new value turns over the one the follower holds, and
+    // goes out once the follower has taken every value before it.
     context.loop.RunOneRound();
     HostWakeUps wakeUps(context.loop);
-    int changed = 0;
+    int sent = 0;
+    int counted = -1;
     auto start = Clock::now();
+    const auto deadline = start + 3 * kMeasured;
     context.loop.RunUntil([&] {
-        if (adopted == changed)
+        const auto now = Clock::now();
+        if (adopted >= sent)
         {
-            if (changed == 1)
+            if (counted < 0 && sent > 0)
             {
-                start = Clock::now();
+                counted = adopted;
+                start = now;
                 wakeUps.Restart();
             }
-            leading.LoadState(states[++changed % 2 == 0 ? 1 : 0]);
+            const bool followerOn = follower.Plugin().CurrentNormalized(hiss) >= 0.5;
+            leading.LoadState(states[followerOn ? 0 : 1]);
+            sent = adopted + 1;
         }
-        return changed > 1 && Clock::now() - start >= kMeasured;
+        return (counted >= 0 && now - start >= kMeasured) || now >= deadline;
     });
     const auto served = Clock::now() - start;
-    const int ticks = adopted - 1;
     leading.SetParameter(ParameterId(leading, "Link"), 0.0);
-    leading.DeliverPendingChanges();
+    RunOnAudioThread(context.loop, [&] { leading.DeliverPendingChanges(); });
     context.loop.RunOneRound();
     context.Tally(leader);
     context.Tally(follower);
-    return Judge("without an editor", ticks, wakeUps, served, offMainThread);
+    if (counted < 0)
+        return "without an editor: the linked instance never followed";
+    return Judge("without an editor", adopted - counted, wakeUps, served, offMainThread);
 }
 
 } // namespace
