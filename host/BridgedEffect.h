@@ -27,6 +27,7 @@ public:
     // enough that a plug-in's 50 ms timer keeps its pace within a few
     // milliseconds.
     static constexpr vst3::uint64 kIdleCallMs = 5;
+    // The host's bypass switch, under the id of the VST3 form's.
     static constexpr vst3::ParamID kBypassId = 65536;
 
     // Starts the format's idle calls on the host's run loop, when the

@@ -20,9 +20,11 @@ commands:
                            then prints every script the plug-in runs in the page as one line and
                            takes one line at a time on standard input: a JSON message from the
                            page, loaded, close, values, state, or set <index> <normalized>;
-                           answers start with "//"; the input's end closes the editor
+                           answers start with "//"; the input's end closes the editor; a page
+                           that cannot be written fails the command
   validate                 check the plug-in as plug-in validators do (odd rates and blocks,
-                           parameter and state fuzz, threads, heap calls while processing),
+                           parameter and state fuzz, threads, heap calls while processing, the
+                           idle timer's ticks against the wake-ups the host's loop gave it),
                            one line per check
 
 options, and the commands that take them:
