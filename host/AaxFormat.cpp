@@ -249,26 +249,23 @@ public:
             return vst3::kResultFalse;
         return vst3::kResultOk;
     }
-    vst3::tresult setState(vst3::IBStream* state) override
+    bool SetPluginState(std::vector<vst3::uint8>& bytes) override
     {
         aax::AAX_CTypeID id = 0;
-        if (state == nullptr || parameters->GetChunkIDFromIndex(0, &id) != aax::AAX_SUCCESS)
-            return vst3::kResultFalse;
-        std::vector<uint8_t> bytes = ReadAll(state);
+        if (parameters->GetChunkIDFromIndex(0, &id) != aax::AAX_SUCCESS)
+            return false;
         const aax::AAX_SPlugInChunk chunk{id, static_cast<int32_t>(bytes.size()), bytes.data()};
         bool current = false;
         // The chunk carries no answer of its own: it took when the instance
         // now holds its settings.
-        if (parameters->SetChunk(id, &chunk) != aax::AAX_SUCCESS ||
-            parameters->CompareActiveChunk(&chunk, &current) != aax::AAX_SUCCESS || !current)
-            return vst3::kResultFalse;
-        return vst3::kResultOk;
+        return parameters->SetChunk(id, &chunk) == aax::AAX_SUCCESS &&
+               parameters->CompareActiveChunk(&chunk, &current) == aax::AAX_SUCCESS && current;
     }
     vst3::uint32 getLatencySamples() override { return static_cast<vst3::uint32>(std::max(0, controller.latency)); }
     vst3::uint32 getTailSamples() override { return 0; }
 
-    vst3::int32 getParameterCount() override { return parameters->GetNumberOfParameters(); }
-    vst3::tresult getParameterInfo(vst3::int32 index, vst3::ParameterInfo& info) override
+    vst3::int32 PluginParameterCount() override { return parameters->GetNumberOfParameters(); }
+    vst3::tresult PluginParameterInfo(vst3::int32 index, vst3::ParameterInfo& info) override
     {
         char name[kTextLength] = {};
         if (parameters->GetParameterName(index, name, kTextLength) != aax::AAX_SUCCESS)
@@ -284,7 +281,7 @@ public:
         info.flags = vst3::ParameterInfo::kCanAutomate;
         return vst3::kResultOk;
     }
-    vst3::ParamValue getParamNormalized(vst3::ParamID id) override
+    vst3::ParamValue PluginParamNormalized(vst3::ParamID id) override
     {
         double value = 0.0;
         parameters->GetParameterNormalizedValue(static_cast<int32_t>(id), &value);

@@ -16,10 +16,11 @@
 #include <thread>
 #include <unistd.h>
 
-#include "host/AudioThread.h"
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
+#include "host/PendingFile.h"
 #include "host/RealTimePlayer.h"
+#include "host/SettingsInTurn.h"
 #include "host/StateFraming.h"
 
 namespace {
@@ -32,8 +33,8 @@ constexpr auto kLongestWait = std::chrono::milliseconds(50);
 class BridgeWebView final : public webview::WebView, public webview::WebViewFactory
 {
 public:
-    BridgeWebView(std::string pagePath, const std::function<void(const std::string&)>& printLine, std::ostream& err)
-        : pagePath(std::move(pagePath)), printLine(printLine), err(err)
+    BridgeWebView(std::string pagePath, const std::function<void(const std::string&)>& printLine)
+        : pagePath(std::move(pagePath)), printLine(printLine)
     {
     }
 
@@ -55,9 +56,10 @@ public:
     {
         std::ofstream page(pagePath, std::ios::binary | std::ios::trunc);
         page.write(html, static_cast<std::streamsize>(std::strlen(html)));
-        if (!page.flush())
-            err << "vellumbra-host: could not write the page to '" << pagePath << "'\n";
+        pageWritten = static_cast<bool>(page.flush());
     }
+    // Whether the last page the editor loaded reached its file.
+    bool PageWritten() const { return pageWritten; }
     void EvaluateJavaScript(const char* script) override { printLine(script); }
 
     void PageLoaded()
@@ -74,8 +76,8 @@ public:
 private:
     std::string pagePath;
     const std::function<void(const std::string&)>& printLine;
-    std::ostream& err;
     webview::WebViewListener* listener = nullptr;
+    bool pageWritten = true;
 };
 
 // Lines of the input, read on a thread of their own so that the main thread
@@ -130,7 +132,8 @@ std::chrono::milliseconds WaitForTimers(const RunLoop& loop)
 // The state document: the text behind the state's 32-bit length.
 std::string StateDocument(const HostedPlugin& plugin)
 {
-    const std::vector<vst3::uint8> state = plugin.SaveState();
+    // In the VST3 framing whatever the form: a VST2 bank holds it deeper.
+    const std::vector<vst3::uint8> state = AsVst3State(plugin.SaveState());
     const std::optional<uint32_t> length = StateWordAt(state, 0);
     if (!length)
         return {};
@@ -165,15 +168,18 @@ bool ParseSet(const std::string& line, vst3::ParamID& id, double& value)
 void RunBridge(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::istream& in,
                const std::function<void(const std::string&)>& printLine, std::ostream& err)
 {
+    // Before anything runs: the page is what the bridge is for.
+    PendingFile::CheckWritable(options.pagePath);
     LoopSignal signal = LoadLoopSignal(options.inputPath);
     const int channels = static_cast<int>(signal.channels.size());
-    plugin.StartProcessing(signal.sampleRate, channels, options.blockSize);
-    RunOnAudioThread(loop, [&plugin] { plugin.DeliverPendingChanges(); });
+    StartProcessingWithSettings(loop, plugin, signal.sampleRate, channels, options.blockSize);
     RealTimePlayer player(plugin.Processor(), std::move(signal), options.blockSize);
 
-    BridgeWebView window(options.pagePath, printLine, err);
+    BridgeWebView window(options.pagePath, printLine);
     HostedEditor editor(plugin.Controller());
     editor.Open(window);
+    if (!window.PageWritten())
+        throw HostError("could not write the page to '" + options.pagePath + "'");
 
     LineReader reader(in);
     std::deque<std::string> lines;

@@ -5,6 +5,7 @@
 #include <bit>
 #include <string_view>
 
+#include "host/StateFraming.h"
 #include "host/ValueFormat.h"
 #include "platform/vst3/IPlugView.h"
 #include "platform/vst3/Utf16.h"
@@ -46,10 +47,45 @@ vst3::IPlugView* BridgedEffect::createView(vst3::FIDString name)
     return MakeEditorView();
 }
 
+namespace {
+
+constexpr const char* kBypassTexts[] = {"off", "on"};
+
+} // namespace
+
+vst3::tresult BridgedEffect::setParamNormalized(vst3::ParamID id, vst3::ParamValue value)
+{
+    if (id == kBypassId)
+        bypass.store(std::clamp(value, 0.0, 1.0));
+    return vst3::kResultOk;
+}
+
+vst3::tresult BridgedEffect::getParameterInfo(vst3::int32 index, vst3::ParameterInfo& info)
+{
+    if (index != 0)
+        return PluginParameterInfo(index - 1, info);
+    info = {};
+    info.id = kBypassId;
+    vst3::CopyToString128("Bypass", info.title);
+    info.stepCount = 1;
+    info.flags = vst3::ParameterInfo::kCanAutomate | vst3::ParameterInfo::kIsBypass | vst3::ParameterInfo::kIsList;
+    return vst3::kResultOk;
+}
+
+vst3::ParamValue BridgedEffect::getParamNormalized(vst3::ParamID id)
+{
+    return id == kBypassId ? bypass.load() : PluginParamNormalized(id);
+}
+
 vst3::tresult BridgedEffect::getParamStringByValue(vst3::ParamID id, vst3::ParamValue value, vst3::String128 text)
 {
+    if (id == kBypassId)
+    {
+        vst3::CopyToString128(kBypassTexts[value >= 0.5 ? 1 : 0], text);
+        return vst3::kResultOk;
+    }
     const auto shown = ValueText(static_cast<int>(id), value);
-    if (id >= static_cast<vst3::ParamID>(getParameterCount()) || !shown)
+    if (id >= static_cast<vst3::ParamID>(PluginParameterCount()) || !shown)
         return vst3::kInvalidArgument;
     vst3::CopyToString128(*shown, text);
     return vst3::kResultOk;
@@ -57,7 +93,17 @@ vst3::tresult BridgedEffect::getParamStringByValue(vst3::ParamID id, vst3::Param
 
 vst3::tresult BridgedEffect::getParamValueByString(vst3::ParamID id, const vst3::TChar* text, vst3::ParamValue& value)
 {
-    if (id >= static_cast<vst3::ParamID>(getParameterCount()) || text == nullptr)
+    if (text == nullptr)
+        return vst3::kInvalidArgument;
+    if (id == kBypassId)
+    {
+        const std::string named = vst3::TCharToUtf8(text);
+        if (named != kBypassTexts[0] && named != kBypassTexts[1])
+            return vst3::kResultFalse;
+        value = named == kBypassTexts[1] ? 1.0 : 0.0;
+        return vst3::kResultOk;
+    }
+    if (id >= static_cast<vst3::ParamID>(PluginParameterCount()))
         return vst3::kInvalidArgument;
     const auto named = ValueOfText(static_cast<int>(id), vst3::TCharToUtf8(text));
     if (!named)
@@ -68,8 +114,10 @@ vst3::tresult BridgedEffect::getParamValueByString(vst3::ParamID id, const vst3:
 
 int BridgedEffect::Steps(vst3::ParamID id)
 {
+    if (id == kBypassId)
+        return 1;
     vst3::ParameterInfo info;
-    return getParameterInfo(static_cast<vst3::int32>(id), info) == vst3::kResultOk ? info.stepCount : 0;
+    return PluginParameterInfo(static_cast<vst3::int32>(id), info) == vst3::kResultOk ? info.stepCount : 0;
 }
 
 vst3::ParamValue BridgedEffect::normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue value)
@@ -118,6 +166,7 @@ vst3::tresult BridgedEffect::setupProcessing(vst3::ProcessSetup& setup)
         inputPointers[c] = inputs[c].data();
         outputPointers[c] = outputs[c].data();
     }
+    bypassDelay.Prepare(static_cast<int>(inputs.size()), maxBlockSize);
     if (!SetUp(setup.sampleRate, maxBlockSize))
         return vst3::kResultFalse;
     knownLatency = getLatencySamples();
@@ -138,8 +187,12 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
             vst3::IParamValueQueue* queue = changes->getParameterData(i);
             vst3::int32 offset = 0;
             vst3::ParamValue value = 0.0;
-            if (queue != nullptr && queue->getPointCount() > 0 &&
-                queue->getPoint(queue->getPointCount() - 1, offset, value) == vst3::kResultOk)
+            if (queue == nullptr || queue->getPointCount() <= 0 ||
+                queue->getPoint(queue->getPointCount() - 1, offset, value) != vst3::kResultOk)
+                continue;
+            if (queue->getParameterId() == kBypassId)
+                bypass.store(std::clamp(value, 0.0, 1.0));
+            else
                 SetParameter(static_cast<int>(queue->getParameterId()), value);
         }
     }
@@ -156,7 +209,12 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
         else
             std::fill_n(copy, frames, 0.0);
     }
+    bypassDelay.TakeIn(inputPointers.data(), channels, frames);
+    // While bypassed the plug-in still runs, its output set aside, so that it
+    // follows the host and coming back is seamless.
     Render(inputPointers.data(), outputPointers.data(), channels, frames);
+    if (IsBypassed())
+        bypassDelay.Delayed(outputPointers.data(), channels, frames, static_cast<int>(getLatencySamples()));
     for (int c = 0; out != nullptr && out->channelBuffers64 != nullptr && c < std::min(out->numChannels, channels);
          ++c)
     {
@@ -176,12 +234,26 @@ void BridgedEffect::PassOnLatencyChange()
         handler->restartComponent(vst3::kLatencyChanged);
 }
 
-std::vector<vst3::uint8> BridgedEffect::ReadAll(vst3::IBStream* stream)
+vst3::tresult BridgedEffect::setState(vst3::IBStream* state)
 {
+    if (state == nullptr)
+        return vst3::kInvalidArgument;
     std::vector<vst3::uint8> bytes;
     vst3::uint8 buffer[4096];
     vst3::int32 read = 0;
-    while (stream->read(buffer, sizeof buffer, &read) == vst3::kResultOk && read > 0)
+    while (state->read(buffer, sizeof buffer, &read) == vst3::kResultOk && read > 0)
         bytes.insert(bytes.end(), buffer, buffer + read);
-    return bytes;
+    std::optional<uint32_t> bypassWord;
+    if (const std::optional<uint32_t> length = StateWordAt(bytes, 0);
+        length && bytes.size() >= 8 && *length == bytes.size() - 8)
+    {
+        bypassWord = StateWordAt(bytes, bytes.size() - 4);
+        bytes.resize(bytes.size() - 4);
+    }
+    // A state the plug-in refuses changes nothing, the bypass included.
+    if (!SetPluginState(bytes))
+        return vst3::kResultFalse;
+    if (bypassWord)
+        bypass.store(*bypassWord != 0u ? 1.0 : 0.0);
+    return vst3::kResultOk;
 }

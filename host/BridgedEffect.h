@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "host/BypassDelay.h"
 #include "platform/vst3/IBStream.h"
 #include "platform/vst3/IRunLoop.h"
 #include "platform/vst3/SingleComponentEffect.h"
@@ -14,7 +16,10 @@
 // is answered from the format's own calls for texts and steps: a plain value
 // is a list entry's position, or the number a value's text shows. Its state
 // is the bytes its own format stores, and it takes back any state whose
-// document lies behind a 32-bit length at its start.
+// document lies behind a 32-bit length at its start. The host bypasses it
+// itself, as VST2 and AAX hosts do: its switch "Bypass" comes first among the
+// parameters, with the id and texts of the VST3 form's, and a VST3 framing's
+// bypass word sets it.
 class BridgedEffect : public vst3::SingleComponentEffect
 {
 public:
@@ -22,6 +27,8 @@ public:
     // enough that a plug-in's 50 ms timer keeps its pace within a few
     // milliseconds.
     static constexpr vst3::uint64 kIdleCallMs = 5;
+    // The host's bypass switch, under the id of the VST3 form's.
+    static constexpr vst3::ParamID kBypassId = 65536;
 
     // Starts the format's idle calls on the host's run loop, when the
     // context offers one; terminate stops them.
@@ -39,8 +46,16 @@ public:
     vst3::tresult getParamValueByString(vst3::ParamID id, const vst3::TChar* text, vst3::ParamValue& value) override;
     vst3::ParamValue normalizedParamToPlain(vst3::ParamID id, vst3::ParamValue value) override;
     vst3::ParamValue plainParamToNormalized(vst3::ParamID id, vst3::ParamValue plain) override;
-    // The value reaches the plug-in with the next block, as in VST3.
-    vst3::tresult setParamNormalized(vst3::ParamID, vst3::ParamValue) override { return vst3::kResultOk; }
+    // The value reaches the plug-in with the next block, as in VST3; the
+    // bypass switch takes it at once, as the VST3 form's does.
+    vst3::tresult setParamNormalized(vst3::ParamID id, vst3::ParamValue value) override;
+    // The plug-in's state; the bypass word at the end of a VST3 framing
+    // ([length][document][word]) sets the bypass switch when the plug-in
+    // takes the rest: any word but 0 is on.
+    vst3::tresult setState(vst3::IBStream* state) override;
+    vst3::int32 getParameterCount() override { return PluginParameterCount() + 1; }
+    vst3::tresult getParameterInfo(vst3::int32 index, vst3::ParameterInfo& info) override;
+    vst3::ParamValue getParamNormalized(vst3::ParamID id) override;
     // "editor": the format's editor, seen as a VST3 view.
     vst3::IPlugView* createView(vst3::FIDString name) override;
 
@@ -62,6 +77,10 @@ protected:
     // text; nothing where the format has none.
     virtual std::optional<std::string> ValueText(int index, double normalized) = 0;
     virtual std::optional<double> ValueOfText(int index, const std::string& text) = 0;
+    // The plug-in's own parameters, by index from 0, as its format lists them.
+    virtual vst3::int32 PluginParameterCount() = 0;
+    virtual vst3::tresult PluginParameterInfo(vst3::int32 index, vst3::ParameterInfo& info) = 0;
+    virtual vst3::ParamValue PluginParamNormalized(vst3::ParamID id) = 0;
     // The format's main-thread idle calls, on the host's run loop.
     virtual void IdleCalls() = 0;
     // The format's editor as a view; null when the plug-in has none.
@@ -70,8 +89,9 @@ protected:
     // Steps of a parameter, as its description gives them.
     int Steps(vst3::ParamID id);
 
-    // Every byte left in the host's stream.
-    static std::vector<vst3::uint8> ReadAll(vst3::IBStream* stream);
+    // Hands the plug-in a state in its format's framing, or a bare
+    // [length][document]; false when it does not take it.
+    virtual bool SetPluginState(std::vector<vst3::uint8>& bytes) = 0;
 
     // A VST2 or AAX plug-in announces a new latency on the main thread, from
     // its timers; the host's handler hears of it then, as from a VST3 plug-in.
@@ -95,7 +115,11 @@ private:
         BridgedEffect& effect;
     };
 
+    bool IsBypassed() const { return bypass.load() >= 0.5; }
+
     IdleCaller idleCaller{*this};
+    std::atomic<double> bypass{0.0};
+    BypassDelay bypassDelay;
     vst3::IPtr<vst3::IRunLoop> runLoop;
     vst3::uint32 knownLatency = 0;
     std::vector<int> acceptedChannels;

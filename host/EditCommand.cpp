@@ -2,11 +2,11 @@
 
 #include <gtk/gtk.h>
 
-#include "host/AudioThread.h"
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
 #include "host/PendingFile.h"
 #include "host/RealTimePlayer.h"
+#include "host/SettingsInTurn.h"
 #include "host/StateFile.h"
 #include "platform/webview/gtk/GtkWebView.h"
 
@@ -65,8 +65,7 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
     }
     LoopSignal signal = LoadLoopSignal(options.inputPath);
     const int channels = static_cast<int>(signal.channels.size());
-    plugin.StartProcessing(signal.sampleRate, channels, options.blockSize);
-    RunOnAudioThread(loop, [&plugin] { plugin.DeliverPendingChanges(); });
+    StartProcessingWithSettings(loop, plugin, signal.sampleRate, channels, options.blockSize);
     RealTimePlayer player(plugin.Processor(), std::move(signal), options.blockSize);
 
     EditorWindow state;
@@ -101,7 +100,7 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
 
     if (!options.stateToSave.empty())
     {
-        WriteStateFileOrKeep(options.stateToSave, plugin.SaveState());
+        WriteStateFileOrKeep(options.stateToSave, plugin.SaveState(), plugin.Bypassed());
         out << "wrote " << options.stateToSave << "\n";
     }
 }

@@ -20,16 +20,18 @@ commands:
                            then prints every script the plug-in runs in the page as one line and
                            takes one line at a time on standard input: a JSON message from the
                            page, loaded, close, values, state, or set <index> <normalized>;
-                           answers start with "//"; the input's end closes the editor
+                           answers start with "//"; the input's end closes the editor; a page
+                           that cannot be written fails the command
   validate                 check the plug-in as plug-in validators do (odd rates and blocks,
-                           parameter and state fuzz, threads, heap calls while processing),
+                           parameter and state fuzz, threads, heap calls while processing, the
+                           idle timer's ticks against the wake-ups the host's loop gave it),
                            one line per check
 
 options, and the commands that take them:
   --module <path>          info, render, save-state, edit, bridge, validate: the plug-in module
                            (default: Vellumbra.so next to this program)
   --set <name>=<value>     info, render, save-state, edit, bridge: set a parameter (see "values");
-                           repeatable
+                           repeatable: the settings apply in the order given, one after another
   --load-state <file>      info, render, save-state, edit, bridge: load a state file before the
                            --set settings
   --save-state <file>      edit: write the plug-in's state when the window closes (checked before
@@ -68,14 +70,20 @@ state files:
   {"bypass": false, "params": [{"name": "Mixer Enabled", "value": 1.0}, ...], "version": "1.0.1"}
   with every parameter's value by name and the bypass switch. Any other name gets the state as a
   VST3 host stores it: the document's length (32-bit little-endian), the document in one line,
-  and the bypass switch (32-bit, 0 or 1). --load-state reads both, and any file holding just the
-  document.
+  and the bypass switch (32-bit, 0 or 1; on loading any word but 0 is on); a VST2 or AAX module's
+  file holds what its host stores, without the bypass switch. --load-state reads both, and any
+  file holding just the document. The host bypasses the VST2 and AAX forms itself, as their
+  hosts do, so "Bypass" means the same in every form: the input, delayed by the latency the
+  plug-in reports, in place of its output.
 
 values:
   --set takes a parameter's name (case ignored) and a number in its unit, optionally followed by
   the unit ("Input Gain=-3.5", "Peak Frequency=2000 Hz"). A switch or list parameter also takes
   one of its value texts ("Tape Type=Type II (Chrome)", "Bypass=on"); a number picks its entry by
   position, counting from 0 ("Tape Type=1" is "Type II (Chrome)", "Mixer Hiss=0" is "off").
+  Settings apply one after another, as a user moves the controls: with "Gain Compensation" on,
+  each "Input Gain" sets "Output Gain" to its mirror, so --set "Input Gain=6" --set "Gain
+  Compensation=off" leaves "Output Gain" at -6 and the reverse order leaves it where it was.
 
 columns of info:
   id       the parameter's id, as a host automates it (65536 is the host's bypass switch)

@@ -120,6 +120,16 @@ void HostedPlugin::SetParameter(vst3::ParamID id, double normalized)
     pendingChanges.AddPoint(id, 0, normalized);
 }
 
+bool HostedPlugin::SetNextHeldSetting()
+{
+    if (heldSettings.empty())
+        return false;
+    const auto [id, normalized] = heldSettings.front();
+    heldSettings.pop_front();
+    SetParameter(id, normalized);
+    return true;
+}
+
 bool HostedPlugin::AcceptsChannels(int channels) const
 {
     if (channels != 1 && channels != 2)
@@ -177,6 +187,16 @@ std::vector<vst3::uint8> HostedPlugin::SaveState() const
         throw HostError("the plug-in '" + description.name + "' did not give its state");
     }
     return stream->Bytes();
+}
+
+bool HostedPlugin::Bypassed() const
+{
+    for (const ParameterDescription& parameter : parameters)
+    {
+        if ((parameter.flags & vst3::ParameterInfo::kIsBypass) != 0)
+            return CurrentNormalized(parameter.id) >= 0.5;
+    }
+    return false;
 }
 
 void HostedPlugin::LoadState(const std::vector<vst3::uint8>& bytes)

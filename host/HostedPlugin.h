@@ -1,7 +1,9 @@
 #pragma once
 
 #include <atomic>
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/HostComponentHandler.h"
@@ -63,6 +65,12 @@ public:
     // Sets the controller's value now and hands the change to the processor
     // with the next block.
     void SetParameter(vst3::ParamID id, double normalized);
+    // A user's setting, held with the others in the order given until
+    // processing has started (StartProcessingWithSettings).
+    void HoldSetting(vst3::ParamID id, double normalized) { heldSettings.emplace_back(id, normalized); }
+    // Main thread: sets the first held setting as SetParameter does; false
+    // when none is held.
+    bool SetNextHeldSetting();
 
     bool AcceptsChannels(int channels) const;
     // Sets up and switches on processing. Throws HostError when the plug-in
@@ -81,6 +89,9 @@ public:
     vst3::IEditController& Controller() const { return *controller.get(); }
 
     std::vector<vst3::uint8> SaveState() const;
+    // Whether the host's bypass switch (the parameter flagged as the bypass)
+    // is on.
+    bool Bypassed() const;
     // Throws HostError when the plug-in does not take the bytes as its state.
     void LoadState(const std::vector<vst3::uint8>& bytes);
 
@@ -94,5 +105,6 @@ private:
     vst3::IPtr<vst3::IEditController> controller;
     std::vector<ParameterDescription> parameters;
     vst3::ParameterChanges pendingChanges;
+    std::deque<std::pair<vst3::ParamID, double>> heldSettings;
     bool processing = false;
 };

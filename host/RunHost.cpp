@@ -24,6 +24,7 @@
 #include "host/ProgressBar.h"
 #include "host/RenderSummary.h"
 #include "host/RunLoop.h"
+#include "host/SettingsInTurn.h"
 #include "host/StateDocumentFault.h"
 #include "host/StateFile.h"
 #include "host/validate/Validate.h"
@@ -80,7 +81,7 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std
     for (const auto& [name, text] : options.parameterSettings)
     {
         const ParameterDescription& parameter = lookup.Find(name);
-        plugin.SetParameter(parameter.id, lookup.NormalizedFromText(parameter, text));
+        plugin.HoldSetting(parameter.id, lookup.NormalizedFromText(parameter, text));
     }
 }
 
@@ -97,16 +98,6 @@ int64_t TailFrames(const HostOptions& options, int sampleRate)
     return static_cast<int64_t>(options.tailSeconds * sampleRate + 0.5);
 }
 
-// Sets up processing and delivers the settings on the audio thread; when
-// this returns, what the plug-in made of them (a new latency) has reached the
-// host through the run loop.
-void StartProcessing(RunLoop& loop, HostedPlugin& plugin, double sampleRate, int channels, int blockSize)
-{
-    plugin.StartProcessing(sampleRate, channels, blockSize);
-    RunOnAudioThread(loop, [&plugin] { plugin.DeliverPendingChanges(); });
-    loop.RunOneRound();
-}
-
 void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out, std::ostream& err)
 {
     AudioFileReader reader(options.inputPath);
@@ -116,7 +107,7 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
     }
     const int rate = reader.SampleRate();
     const int channels = reader.Channels();
-    StartProcessing(loop, plugin, rate, channels, options.blockSize);
+    StartProcessingWithSettings(loop, plugin, rate, channels, options.blockSize);
     const vst3::uint32 latency = plugin.Latency();
     const int64_t tail = TailFrames(options, rate);
 
@@ -219,14 +210,14 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
         Render(options, loop, plugin, out, err);
         break;
     case HostOptions::Command::kInfo:
-        StartProcessing(loop, plugin, kSettleSampleRate, 2, options.blockSize);
+        StartProcessingWithSettings(loop, plugin, kSettleSampleRate, 2, options.blockSize);
         plugin.StopProcessing();
         PrintPluginReport(plugin, out);
         break;
     case HostOptions::Command::kSaveState:
-        StartProcessing(loop, plugin, kSettleSampleRate, 2, options.blockSize);
+        StartProcessingWithSettings(loop, plugin, kSettleSampleRate, 2, options.blockSize);
         plugin.StopProcessing();
-        WriteStateFile(options.outputPath, plugin.SaveState());
+        WriteStateFile(options.outputPath, plugin.SaveState(), plugin.Bypassed());
         out << "wrote " << options.outputPath << "\n";
         break;
     case HostOptions::Command::kEdit:

@@ -194,12 +194,15 @@ std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& saved)
     return names;
 }
 
-void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state)
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed)
 {
     PendingFile file(path);
     if (IsJsonFileName(path))
     {
-        const std::string text = DocumentFromFramed(AsVst3State(state));
+        std::vector<uint8_t> framed = AsVst3State(state);
+        if (bypassed && IsFramed(framed))
+            PutWord(framed, framed.size() - kWordBytes, 1);
+        const std::string text = DocumentFromFramed(framed);
         file.Write(text.data(), text.size());
     }
     else
@@ -209,12 +212,12 @@ void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state)
     file.Commit();
 }
 
-void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state)
+void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state, bool bypassed)
 {
     std::string why;
     try
     {
-        WriteStateFile(path, state);
+        WriteStateFile(path, state, bypassed);
         return;
     }
     catch (const HostError& failure)
@@ -230,7 +233,7 @@ void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& s
             continue;
         try
         {
-            WriteStateFile(kept, state);
+            WriteStateFile(kept, state, bypassed);
         }
         catch (const HostError&)
         {

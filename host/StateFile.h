@@ -20,12 +20,14 @@ std::vector<uint8_t> ReadStateFile(const std::string& path);
 std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& state);
 
 // Writes the state in the form the name asks for; the file appears only
-// when complete. Throws HostError when it cannot be written.
-void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state);
+// when complete. A .json file's "bypass" is also true when `bypassed` says
+// the host bypasses the plug-in, as a VST2 or AAX host does apart from the
+// state it stores. Throws HostError when it cannot be written.
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed = false);
 
 // For a state that exists nowhere else, such as an editing session's: writes
 // it to `path` and, when that fails, keeps it in a new file of the temporary
 // folder (or else the working folder) named after the target, with its
 // extension and so its form; then throws HostError saying why the target
 // was not written and where the state is.
-void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state);
+void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state, bool bypassed = false);

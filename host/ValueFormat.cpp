@@ -12,6 +12,9 @@ std::string FormatNumber(double value)
 
 bool ParseNumber(std::string_view text, double& value)
 {
+    // from_chars takes no plus sign; "+3" is written as often as "3".
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);
     return !text.empty() && result.ec == std::errc() && result.ptr == end && std::isfinite(value);

@@ -9,7 +9,8 @@
 // The shortest text of a number that reads back the same ("5000", "0.1").
 std::string FormatNumber(double value);
 
-// The whole text as a finite number, with a point whatever the locale.
+// The whole text as a finite number, with a point whatever the locale and
+// an optional leading plus sign.
 bool ParseNumber(std::string_view text, double& value);
 
 // The normalised value of step `index` of a stepped parameter.

@@ -156,14 +156,11 @@ public:
             return vst3::kResultFalse;
         return vst3::kResultOk;
     }
-    vst3::tresult setState(vst3::IBStream* state) override
+    bool SetPluginState(std::vector<vst3::uint8>& bytes) override
     {
-        if (state == nullptr)
-            return vst3::kInvalidArgument;
-        const std::vector<vst3::uint8> bytes = ReadAll(state);
         const vst2::VstIntPtr read = Dispatch(effect, vst2::effSetChunk, 1, static_cast<vst2::VstIntPtr>(bytes.size()),
-                                              const_cast<vst3::uint8*>(bytes.data()));
-        return read == 1 ? vst3::kResultOk : vst3::kResultFalse;
+                                              bytes.data());
+        return read == 1;
     }
     vst3::uint32 getLatencySamples() override { return static_cast<vst3::uint32>(std::max(0, effect->initialDelay)); }
     vst3::uint32 getTailSamples() override
@@ -171,8 +168,8 @@ public:
         return static_cast<vst3::uint32>(std::max<vst2::VstIntPtr>(0, Dispatch(effect, vst2::effGetTailSize)));
     }
 
-    vst3::int32 getParameterCount() override { return effect->numParams; }
-    vst3::tresult getParameterInfo(vst3::int32 index, vst3::ParameterInfo& info) override
+    vst3::int32 PluginParameterCount() override { return effect->numParams; }
+    vst3::tresult PluginParameterInfo(vst3::int32 index, vst3::ParameterInfo& info) override
     {
         if (index < 0 || index >= effect->numParams)
             return vst3::kInvalidArgument;
@@ -197,7 +194,7 @@ public:
             info.flags |= vst3::ParameterInfo::kCanAutomate;
         return vst3::kResultOk;
     }
-    vst3::ParamValue getParamNormalized(vst3::ParamID id) override
+    vst3::ParamValue PluginParamNormalized(vst3::ParamID id) override
     {
         return id < static_cast<vst3::ParamID>(effect->numParams)
                    ? effect->getParameter(effect, static_cast<vst2::VstInt32>(id))

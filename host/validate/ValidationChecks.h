@@ -38,8 +38,9 @@ void CheckTwoThreads(ValidationContext& context);
 // run loop the host serves on its main thread.
 void CheckLatencyReachesHost(ValidationContext& context);
 
-// The idle timer ticks 20 times a second (within 10%) on the main thread,
-// with the editor open and without one.
+// The idle timer ticks on the main thread once per 50 ms (within 10%) of the
+// wake-ups the host's run loop actually gave, with the editor open and
+// without one: a loop made late by a busy machine owes fewer ticks.
 void CheckIdleTimer(ValidationContext& context);
 
 // A host's parameter changes made on another thread than the main thread,

@@ -106,9 +106,10 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
     const int end = core.ReadHostState(chunk, 0, kBypassWordBytes);
     if (end < 0)
         return vst3::kResultFalse;
+    // Hosts write 0 and 1; any other word a host wrote meant on.
     int32_t bypassWord = 0;
     chunk.GetInt32(bypassWord, end);
-    bypass.store(Clamp01(bypassWord));
+    bypass.store(bypassWord != 0 ? 1.0 : 0.0);
     // The host's stream continues behind our bytes.
     state->seek(start + end + kBypassWordBytes, vst3::IBStream::kSeekSet, nullptr);
     return vst3::kResultOk;

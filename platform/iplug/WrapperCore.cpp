@@ -14,6 +14,9 @@ namespace {
 // The whole text as a finite number, with a point whatever the process locale.
 std::optional<double> ParseNumber(std::string_view text)
 {
+    // from_chars takes no plus sign; a host may pass "+3" as typed.
+    if (text.size() > 1 && text[0] == '+' && text[1] != '-' && text[1] != '+')
+        text.remove_prefix(1);
     double value = 0.0;
     const char* end = text.data() + text.size();
     const auto result = std::from_chars(text.data(), end, value);

@@ -59,7 +59,8 @@ public:
     // The text a host shows for a normalised value.
     std::string ValueText(int paramIdx, double normalized) const;
     // The normalised value of a text: one of the parameter's value texts, or
-    // a number in its unit (with a point, whatever the process locale).
+    // a number in its unit (with a point, whatever the process locale, and
+    // an optional leading plus sign).
     std::optional<double> NormalizedFromText(int paramIdx, std::string_view text) const;
 
     // Reads the plug-in's state at startPos of a host's chunk, followed by

@@ -46,10 +46,11 @@ class EditorCommands : public HostTestFiles
 protected:
     // Runs the built program with the lines as standard input; answers its
     // exit status, with its output and errors kept in files.
-    int RunProgram(const std::string& arguments, const std::string& input, const std::string& environment = "")
+    int RunProgram(const std::string& arguments, const std::string& input, const std::string& environment = "",
+                   const std::string& module = VELLUMBRA_MODULE_PATH)
     {
         std::ofstream(PathFor("in.txt")) << input;
-        const std::string command = environment + " " + VELLUMBRA_HOST_PATH + " --module " + VELLUMBRA_MODULE_PATH +
+        const std::string command = environment + " " + VELLUMBRA_HOST_PATH + " --module " + module +
                                     " " + arguments + " <" + PathFor("in.txt") + " >" + PathFor("out.txt") + " 2>" +
                                     PathFor("err.txt");
         return WEXITSTATUS(std::system(command.c_str()));
@@ -130,6 +131,32 @@ TEST_F(EditorCommands, BridgeNeedsAPageAndNamesLinesItDoesNotKnow)
     EXPECT_EQ(RunProgram("bridge --page " + PathFor("page.html"), "bogus\nset 9\n"), 0);
     EXPECT_THAT(Err(), HasSubstr("unknown line 'bogus'"));
     EXPECT_THAT(Err(), HasSubstr("unknown line 'set 9'"));
+    EXPECT_TRUE(WithoutMeters(Out()).empty());
+}
+
+// Every form answers with the plain values and the state document.
+TEST_F(EditorCommands, BridgeAnswersValuesAndStateAlikeInEveryForm)
+{
+    for (const char* module : {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH})
+    {
+        SCOPED_TRACE(module);
+        ASSERT_EQ(RunProgram("bridge --page " + PathFor("page.html") + " --set Routing=1", "values\nstate\n", "",
+                             module),
+                  0)
+            << Err();
+        const std::vector<std::string> lines = WithoutMeters(Out());
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], "// values [1.0,1.0,1.0,1.0,0.0,0.0,0.0,1000.0,0.0,0.0,0.0,0.0,3.0,1.0,1.0,0.0]");
+        EXPECT_TRUE(lines[1].starts_with("// state {\"params\":[{\"name\":\"Mixer Enabled\",\"value\":1.0}")) << lines[1];
+        EXPECT_TRUE(lines[1].ends_with("],\"version\":\"1.0.1\"}")) << lines[1];
+    }
+}
+
+TEST_F(EditorCommands, BridgeFailsWhenThePageCannotBeWritten)
+{
+    EXPECT_EQ(RunProgram("bridge --page " + PathFor("nodir/page.html"), "values\n"), 1);
+    EXPECT_EQ(Lines(Err()).size(), 1u) << Err();
+    EXPECT_THAT(Err(), HasSubstr(PathFor("nodir/page.html")));
     EXPECT_TRUE(WithoutMeters(Out()).empty());
 }
 

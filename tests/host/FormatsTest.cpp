@@ -233,6 +233,9 @@ TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
         {"Input Gain=6.0 dB", 4, 6.0},
         {"Peak Frequency=2000 Hz", 7, 2000.0},
         {"Low Shelf Gain=-15", 8, -15.0},
+        {"Input Gain=+3", 4, 3.0},
+        {"Tape Type=+1", 10, 1.0},
+        {"Peak Frequency=+2000 Hz", 7, 2000.0},
     };
     for (const auto& c : cases)
     {
@@ -251,10 +254,51 @@ TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
     }
 }
 
+// Settings apply in the order given, one after another, as a user moves
+// the controls: with "Gain Compensation" on, each change of "Input Gain"
+// sets "Output Gain" to its mirror, and only then.
+TEST_F(FormatsTest, EveryFormAppliesSettingsInTheOrderGiven)
+{
+    const struct
+    {
+        std::vector<const char*> settings;
+        double inputGain;
+        double outputGain;
+        double compensation;
+    } cases[] = {
+        {{"Input Gain=6", "Gain Compensation=off"}, 6.0, -6.0, 0.0},
+        {{"Gain Compensation=off", "Input Gain=6"}, 6.0, 0.0, 0.0},
+        {{"Input Gain=6", "Gain Compensation=off", "Input Gain=3"}, 3.0, -6.0, 0.0},
+        {{"Output Gain=2", "Input Gain=-4"}, -4.0, 4.0, 1.0},
+        {{"Input Gain=-4", "Output Gain=2"}, -4.0, 2.0, 1.0},
+        {{"Gain Compensation=off", "Input Gain=5", "Gain Compensation=on"}, 5.0, -5.0, 1.0},
+        {{"Input Gain=5", "Input Gain=-2", "Gain Compensation=off", "Output Gain=1"}, -2.0, 1.0, 0.0},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<std::string> arguments;
+        for (const char* setting : c.settings)
+            arguments.insert(arguments.end(), {"--set", setting});
+        SCOPED_TRACE(::testing::PrintToString(arguments));
+        arguments.insert(arguments.end(), {"save-state", PathFor("set.json")});
+        for (const Form& form : kForms)
+        {
+            SCOPED_TRACE(form.name);
+            const Outcome outcome = RunWith(form, arguments);
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            const nlohmann::json params = nlohmann::json::parse(std::ifstream(PathFor("set.json")))["params"];
+            EXPECT_NEAR(params[4]["value"].get<double>(), c.inputGain, 1e-4);
+            EXPECT_NEAR(params[11]["value"].get<double>(), c.outputGain, 1e-4);
+            EXPECT_EQ(params[13]["value"].get<double>(), c.compensation);
+        }
+    }
+}
+
 TEST_F(FormatsTest, EveryFormRefusesTheSameSettingsWithTheSameWords)
 {
     for (const char* setting : {"Tape Type=3", "Tape Type=Type III", "Input Gain=31", "Input Gain=loud",
-                                "Oversampling=8X", "Peak Frequency=100 Hz"})
+                                "Oversampling=8X", "Peak Frequency=100 Hz",
+                                "Input Gain=+-3", "Input Gain=++3", "Input Gain=+"})
     {
         SCOPED_TRACE(setting);
         const Outcome vst3 = RunWith(kForms[0], {"--set", setting, "save-state", PathFor("set.json")});
@@ -329,6 +373,111 @@ TEST_F(FormatsTest, EachFormRefusesARateThePluginRefuses)
         }
         EXPECT_EQ(outcomes[1].err, outcomes[0].err);
         EXPECT_EQ(outcomes[2].err, outcomes[0].err);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The host bypasses the VST2 and AAX forms itself, as their hosts do: the
+// same switch, the same state member and the same sound in every form.
+class FormBypassTest : public FormatsTest
+{
+protected:
+    // A framed state with every parameter at its default and this bypass word.
+    std::string FramedWithBypassWord(uint32_t word)
+    {
+        EXPECT_EQ(RunWith(kForms[0], {"save-state", PathFor("default.state")}).status, 0);
+        std::vector<uint8_t> bytes = ReadStateFile(PathFor("default.state"));
+        for (size_t k = 0; k < 4; ++k)
+            bytes[bytes.size() - 4 + k] = static_cast<uint8_t>(word >> (8 * k));
+        const std::string path = PathFor("word.state");
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    bool SavedBypass(const Form& form, std::vector<std::string> arguments)
+    {
+        arguments.insert(arguments.end(), {"save-state", PathFor("saved.json")});
+        const Outcome outcome = RunWith(form, arguments);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return nlohmann::json::parse(std::ifstream(PathFor("saved.json")))["bypass"].get<bool>();
+    }
+};
+
+TEST_F(FormBypassTest, EveryFormTakesAndSavesTheBypass)
+{
+    const std::string bypassedState = PathFor("bypassed.json");
+    std::ofstream(bypassedState) << R"({"bypass": true, "params": [{"name": "Input Gain", "value": 6.0}]})";
+    for (const Form& form : kForms)
+    {
+        SCOPED_TRACE(form.name);
+        EXPECT_FALSE(SavedBypass(form, {}));
+        EXPECT_TRUE(SavedBypass(form, {"--set", "Bypass=on"}));
+        EXPECT_TRUE(SavedBypass(form, {"--load-state", bypassedState}));
+        EXPECT_FALSE(SavedBypass(form, {"--load-state", bypassedState, "--set", "Bypass=off"}));
+    }
+}
+
+// Any bypass word but 0 is on.
+TEST_F(FormBypassTest, EveryNonZeroBypassWordIsOn)
+{
+    const struct
+    {
+        uint32_t word;
+        bool on;
+    } cases[] = {{0, false}, {1, true}, {2, true}, {0xFFFFFFFFu, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.word);
+        const std::string framed = FramedWithBypassWord(c.word);
+        for (const Form& form : kForms)
+        {
+            SCOPED_TRACE(form.name);
+            EXPECT_EQ(SavedBypass(form, {"--load-state", framed}), c.on);
+        }
+    }
+}
+
+// Bypassed, every form renders the input itself, in line with it whatever
+// latency the oversampling brings.
+TEST_F(FormBypassTest, EveryFormBypassedRendersTheInput)
+{
+    ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "0.5", "--format", "float"}).status, 0);
+    const std::vector<std::vector<double>> input = ReadAudio(PathFor("in.wav"));
+    for (const char* oversampling : {"None", "4X"})
+    {
+        SCOPED_TRACE(oversampling);
+        for (const Form& form : kForms)
+        {
+            SCOPED_TRACE(form.name);
+            const Outcome outcome =
+                RunWith(form, {"--set", std::string("Oversampling=") + oversampling, "--set", "Input Gain=12",
+                               "--set", "Bypass=on", "render", PathFor("in.wav"), PathFor("out.wav"), "--block",
+                               "100"});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            EXPECT_TRUE(ReadAudio(PathFor("out.wav")) == input);
+        }
+    }
+}
+
+// info lists the bypass switch alike in every form.
+TEST_F(FormBypassTest, InfoListsTheBypassInEveryForm)
+{
+    auto bypassRow = [](const std::string& info) {
+        const size_t at = info.find("\n65536 ");
+        return at == std::string::npos ? std::string() : info.substr(at + 1, info.find('\n', at + 1) - at - 1);
+    };
+    const Outcome vst3 = RunWith(kForms[0], {"--set", "Bypass=on", "info"});
+    ASSERT_EQ(vst3.status, 0) << vst3.err;
+    ASSERT_NE(bypassRow(vst3.out), "");
+    for (const Form& form : {kForms[1], kForms[2]})
+    {
+        SCOPED_TRACE(form.name);
+        const Outcome outcome = RunWith(form, {"--set", "Bypass=on", "info"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(bypassRow(outcome.out), bypassRow(vst3.out));
     }
 }
 

@@ -187,6 +187,8 @@ TEST_F(WrapperCoreTest, StepsTextsAndValuesOfTexts)
         {Doubler::kMode, "Hot", 1.0}, {Doubler::kMode, "1", 0.5},  {Doubler::kGain, "-15", 0.25},
         {Doubler::kGain, "15 dB", {}}, {Doubler::kGain, "", {}},   {Doubler::kGain, "inf", {}},
         {Doubler::kMode, "hot", {}},  {Doubler::kFrequency, "250", 0.0},
+        {Doubler::kGain, "+15", 0.75}, {Doubler::kMode, "+1", 0.5}, {Doubler::kGain, "+-15", {}},
+        {Doubler::kGain, "++15", {}},  {Doubler::kGain, "+", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(core.NormalizedFromText(c.param, c.text), c.normalized) << c.text;
