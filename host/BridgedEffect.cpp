@@ -169,7 +169,7 @@ vst3::tresult BridgedEffect::setupProcessing(vst3::ProcessSetup& setup)
     bypassDelay.Prepare(static_cast<int>(inputs.size()), maxBlockSize);
     if (!SetUp(setup.sampleRate, maxBlockSize))
         return vst3::kResultFalse;
-    knownLatency = getLatencySamples();
+    knownLatency.store(getLatencySamples());
     return vst3::kResultOk;
 }
 
@@ -214,7 +214,7 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
     // follows the host and coming back is seamless.
     Render(inputPointers.data(), outputPointers.data(), channels, frames);
     if (IsBypassed())
-        bypassDelay.Delayed(outputPointers.data(), channels, frames, static_cast<int>(getLatencySamples()));
+        bypassDelay.Delayed(outputPointers.data(), channels, frames, static_cast<int>(knownLatency.load()));
     for (int c = 0; out != nullptr && out->channelBuffers64 != nullptr && c < std::min(out->numChannels, channels);
          ++c)
     {
@@ -227,9 +227,8 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
 void BridgedEffect::PassOnLatencyChange()
 {
     const vst3::uint32 latency = getLatencySamples();
-    if (latency == knownLatency)
+    if (knownLatency.exchange(latency) == latency)
         return;
-    knownLatency = latency;
     if (vst3::IComponentHandler* handler = ComponentHandler())
         handler->restartComponent(vst3::kLatencyChanged);
 }

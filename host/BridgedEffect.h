@@ -121,7 +121,9 @@ private:
     std::atomic<double> bypass{0.0};
     BypassDelay bypassDelay;
     vst3::IPtr<vst3::IRunLoop> runLoop;
-    vst3::uint32 knownLatency = 0;
+    // The latency as the main thread last heard it: the format's own record
+    // of it is the main thread's, so the bypass delay reads this copy.
+    std::atomic<vst3::uint32> knownLatency{0};
     std::vector<int> acceptedChannels;
     int channels;
     int maxBlockSize = 0;

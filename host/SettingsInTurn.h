@@ -9,6 +9,7 @@
 // the audio thread before the next is made, so what one setting makes of the
 // others (the gain compensation) follows the order given. When this returns,
 // what the plug-in made of them (a new latency) has reached the host through
-// the run loop. Throws HostError as HostedPlugin::StartProcessing does.
+// the run loop, served long enough for the plug-in's main-thread timer.
+// Throws HostError as HostedPlugin::StartProcessing does.
 void StartProcessingWithSettings(RunLoop& loop, HostedPlugin& plugin, double sampleRate, int channels,
                                  int maxBlockSize);

@@ -294,6 +294,33 @@ TEST_F(FormatsTest, EveryFormAppliesSettingsInTheOrderGiven)
     }
 }
 
+// A setting that changes the latency, made with --set, is known to the
+// render before it starts in every form: with desk and tape off the output
+// lines up with the input (and is the input itself without oversampling).
+TEST_F(FormatsTest, EveryFormRendersInLineWithTheLatencyItsSettingsGive)
+{
+    ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "0.5", "--format", "float"}).status, 0);
+    const std::vector<std::vector<double>> input = ReadAudio(PathFor("in.wav"));
+    for (const char* oversampling : {"None", "2X", "4X"})
+    {
+        SCOPED_TRACE(oversampling);
+        std::vector<std::vector<std::vector<double>>> outputs;
+        for (const Form& form : kForms)
+        {
+            SCOPED_TRACE(form.name);
+            const Outcome outcome =
+                RunWith(form, {"--set", std::string("Oversampling=") + oversampling, "--set", "Mixer Enabled=off",
+                               "--set", "Tape Enabled=off", "render", PathFor("in.wav"), PathFor("out.wav")});
+            ASSERT_EQ(outcome.status, 0) << outcome.err;
+            outputs.push_back(ReadAudio(PathFor("out.wav")));
+        }
+        EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
+        EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
+        if (std::string_view(oversampling) == "None")
+            EXPECT_TRUE(outputs[0] == input);
+    }
+}
+
 TEST_F(FormatsTest, EveryFormRefusesTheSameSettingsWithTheSameWords)
 {
     for (const char* setting : {"Tape Type=3", "Tape Type=Type III", "Input Gain=31", "Input Gain=loud",
