@@ -242,17 +242,15 @@ vst3::tresult BridgedEffect::setState(vst3::IBStream* state)
     vst3::int32 read = 0;
     while (state->read(buffer, sizeof buffer, &read) == vst3::kResultOk && read > 0)
         bytes.insert(bytes.end(), buffer, buffer + read);
-    std::optional<uint32_t> bypassWord;
-    if (const std::optional<uint32_t> length = StateWordAt(bytes, 0);
-        length && bytes.size() >= 8 && *length == bytes.size() - 8)
-    {
-        bypassWord = StateWordAt(bytes, bytes.size() - 4);
-        bytes.resize(bytes.size() - 4);
-    }
+    // The plug-in takes its [length][document]; the VST3 framing's bypass
+    // word is the host's.
+    const std::optional<bool> bypassed = FramedBypass(bytes);
+    if (bypassed)
+        bytes.resize(bytes.size() - sizeof(uint32_t));
     // A state the plug-in refuses changes nothing, the bypass included.
     if (!SetPluginState(bytes))
         return vst3::kResultFalse;
-    if (bypassWord)
-        bypass.store(*bypassWord != 0u ? 1.0 : 0.0);
+    if (bypassed)
+        bypass.store(*bypassed ? 1.0 : 0.0);
     return vst3::kResultOk;
 }

@@ -20,17 +20,14 @@ void StartProcessingWithSettings(RunLoop& loop, HostedPlugin& plugin, double sam
     plugin.StartProcessing(sampleRate, channels, maxBlockSize);
     const auto deliver = [&plugin] { plugin.DeliverPendingChanges(); };
     RunOnAudioThread(loop, deliver);
-    bool anySetting = false;
-    while (plugin.SetNextHeldSetting())
-    {
-        RunOnAudioThread(loop, deliver);
-        anySetting = true;
-    }
-    if (!anySetting)
+    if (!plugin.SetNextHeldSetting())
     {
         loop.RunOneRound();
         return;
     }
+    do
+        RunOnAudioThread(loop, deliver);
+    while (plugin.SetNextHeldSetting());
     const auto served = RunLoop::Clock::now() + kPluginNotice;
     loop.RunUntil([&] { return RunLoop::Clock::now() >= served; });
 }

@@ -33,11 +33,6 @@ void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word)
 }
 
 // Length, document and bypass word, and nothing else.
-bool IsFramed(const std::vector<uint8_t>& bytes)
-{
-    return bytes.size() >= 2 * kWordBytes && StateWordAt(bytes, 0) == bytes.size() - 2 * kWordBytes;
-}
-
 bool IsJsonFileName(const std::string& path)
 {
     return LowerCaseExtension(path) == ".json";
@@ -134,10 +129,11 @@ std::string Layout(const nlohmann::json& document)
 
 std::string DocumentFromFramed(const std::vector<uint8_t>& state)
 {
-    if (!IsFramed(state))
+    const std::optional<std::string> text = FramedDocumentText(state);
+    if (!text)
         throw HostError("the plug-in's state is not framed as a VST3 state");
-    nlohmann::json document = nlohmann::json::parse(state.begin() + kWordBytes, state.end() - kWordBytes);
-    document[kBypassKey] = StateWordAt(state, state.size() - kWordBytes) != 0u;
+    nlohmann::json document = nlohmann::json::parse(*text);
+    document[kBypassKey] = *FramedBypass(state);
     return Layout(document);
 }
 
@@ -174,7 +170,7 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail())
         throw HostError("cannot read state file '" + path + "'");
-    if (!IsFramed(bytes) && IsDocument(bytes))
+    if (!IsVst3Framed(bytes) && IsDocument(bytes))
         return FramedFromDocument(path, bytes);
     return bytes;
 }
@@ -200,7 +196,7 @@ void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, 
     if (IsJsonFileName(path))
     {
         std::vector<uint8_t> framed = AsVst3State(state);
-        if (bypassed && IsFramed(framed))
+        if (bypassed && IsVst3Framed(framed))
             PutWord(framed, framed.size() - kWordBytes, 1);
         const std::string text = DocumentFromFramed(framed);
         file.Write(text.data(), text.size());

@@ -71,11 +71,23 @@ std::vector<uint8_t> AsVst3State(const std::vector<uint8_t>& bytes)
     return *state;
 }
 
+bool IsVst3Framed(const std::vector<uint8_t>& state)
+{
+    return state.size() >= 4 + kBypassWordSize && StateWordAt(state, 0) == state.size() - 4 - kBypassWordSize;
+}
+
 std::optional<std::string> FramedDocumentText(const std::vector<uint8_t>& state)
 {
-    if (state.size() < 4 + kBypassWordSize || StateWordAt(state, 0) != state.size() - 4 - kBypassWordSize)
+    if (!IsVst3Framed(state))
         return std::nullopt;
     return std::string(state.begin() + 4, state.end() - kBypassWordSize);
+}
+
+std::optional<bool> FramedBypass(const std::vector<uint8_t>& state)
+{
+    if (!IsVst3Framed(state))
+        return std::nullopt;
+    return StateWordAt(state, state.size() - kBypassWordSize) != 0u;
 }
 
 std::string JsonErrorText(const nlohmann::json::exception& error)

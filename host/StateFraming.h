@@ -22,9 +22,17 @@ std::optional<uint32_t> StateWordAt(const std::vector<uint8_t>& bytes, size_t po
 // index order; empty when the document has none.
 nlohmann::json StateParameters(const nlohmann::json& document);
 
-// The document's text of a state in the VST3 framing ([length][document]
-// [bypass word] and nothing else); none when the bytes are not so framed.
+// Whether the bytes are a state in the VST3 framing: [length][document]
+// [bypass word] and nothing else.
+bool IsVst3Framed(const std::vector<uint8_t>& state);
+
+// The document's text of a state in the VST3 framing; none when the bytes are
+// not so framed.
 std::optional<std::string> FramedDocumentText(const std::vector<uint8_t>& state);
+
+// The bypass switch of a state in the VST3 framing: hosts write 0 and 1, and
+// any other word a host wrote meant on. None when the bytes are not so framed.
+std::optional<bool> FramedBypass(const std::vector<uint8_t>& state);
 
 // nlohmann's message without its "[json.exception...] " tag.
 std::string JsonErrorText(const nlohmann::json::exception& error);
