@@ -1,6 +1,7 @@
 #include "platform/iplug/AAX_CEffectGUI_IPLUG.h"
 
 #include "platform/iplug/IPlugAAX.h"
+#include "platform/iplug/MainThreadEntry.h"
 #include "platform/webview/WebView.h"
 
 namespace iplug {
@@ -40,6 +41,10 @@ aax::AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(aax::AAX_IViewContainer* 
         viewContainer = nullptr;
         return aax::AAX_ERROR_NULL_OBJECT;
     }
+    // Never attached: nothing is open.
+    if (instance == nullptr)
+        return container == nullptr ? aax::AAX_SUCCESS : aax::AAX_ERROR_NULL_OBJECT;
+    const MainThreadEntry entry(instance->GetPlugin());
     if (viewContainer != nullptr)
     {
         viewContainer = nullptr;
@@ -47,7 +52,7 @@ aax::AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(aax::AAX_IViewContainer* 
     }
     if (container == nullptr)
         return aax::AAX_SUCCESS;
-    if (instance == nullptr || container->GetPtr() == nullptr)
+    if (container->GetPtr() == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
     auto& parent = *static_cast<webview::WebViewFactory*>(container->GetPtr());
     const bool opened = instance->GetCore().OpenEditor(
@@ -73,6 +78,7 @@ aax::AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
     IPlugAAX* instance = Effect();
     if (instance == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
+    const MainThreadEntry entry(instance->GetPlugin());
     instance->GetCore().WakeTimers();
     return aax::AAX_SUCCESS;
 }

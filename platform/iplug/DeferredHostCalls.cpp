@@ -4,8 +4,7 @@ namespace iplug {
 
 DeferredHostCalls::DeferredHostCalls(Plugin& plugin, IHostNotifier& formatHost)
     : plugin(plugin), formatHost(formatHost),
-      editNoted(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin.NParams()))),
-      timer(IPlugAPIBase::kIdleInterval, [this] { PassNotedCalls(); })
+      editNoted(std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(plugin.NParams())))
 {
 }
 
@@ -25,7 +24,7 @@ void DeferredHostCalls::LatencyChanged(int samples)
         latencyNoted.store(true);
 }
 
-void DeferredHostCalls::PassNotedCalls()
+void DeferredHostCalls::PassOnNotedCalls()
 {
     for (int i = 0; i < plugin.NParams(); ++i)
     {

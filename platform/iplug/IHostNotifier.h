@@ -17,6 +17,9 @@ public:
     // The page began or ended a gesture on a parameter (main thread).
     virtual void BeginParamEditByPlugin(int /*paramIdx*/) {}
     virtual void EndParamEditByPlugin(int /*paramIdx*/) {}
+    // Main thread: what was noted where the host could not be called goes
+    // out now.
+    virtual void PassOnNotedCalls() {}
 };
 
 } // namespace iplug

@@ -1,6 +1,7 @@
 #include "platform/iplug/IPlugAAX.h"
 
 #include "platform/iplug/HostValues.h"
+#include "platform/iplug/MainThreadEntry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,6 +31,7 @@ IPlugAAX::~IPlugAAX() = default;
 
 aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
 {
+    const MainThreadEntry entry(*plugin);
     if (hostController == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
     // A rate the plug-in cannot serve is refused: nothing renders until the
@@ -45,6 +47,7 @@ aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
 
 aax::AAX_Result IPlugAAX::Uninitialize()
 {
+    const MainThreadEntry entry(*plugin);
     controller.store(nullptr);
     return aax::AAX_SUCCESS;
 }
@@ -147,6 +150,7 @@ aax::AAX_Result IPlugAAX::GetChunkIDFromIndex(int32_t index, aax::AAX_CTypeID* c
 
 aax::AAX_Result IPlugAAX::GetChunkSize(aax::AAX_CTypeID chunkID, uint32_t* size) const
 {
+    const MainThreadEntry entry(*plugin);
     if (chunkID != ChunkId())
         return aax::AAX_ERROR_INVALID_CHUNK_ID;
     if (size == nullptr)
@@ -159,6 +163,7 @@ aax::AAX_Result IPlugAAX::GetChunkSize(aax::AAX_CTypeID chunkID, uint32_t* size)
 
 aax::AAX_Result IPlugAAX::GetChunk(aax::AAX_CTypeID chunkID, aax::AAX_SPlugInChunk* chunk) const
 {
+    const MainThreadEntry entry(*plugin);
     if (chunkID != ChunkId())
         return aax::AAX_ERROR_INVALID_CHUNK_ID;
     if (chunk == nullptr || (chunk->fData == nullptr && chunk->fSize > 0))
@@ -177,6 +182,7 @@ aax::AAX_Result IPlugAAX::GetChunk(aax::AAX_CTypeID chunkID, aax::AAX_SPlugInChu
 
 aax::AAX_Result IPlugAAX::SetChunk(aax::AAX_CTypeID chunkID, const aax::AAX_SPlugInChunk* chunk)
 {
+    const MainThreadEntry entry(*plugin);
     if (chunkID != ChunkId())
         return aax::AAX_ERROR_INVALID_CHUNK_ID;
     if (chunk == nullptr || chunk->fSize < 0 || (chunk->fData == nullptr && chunk->fSize > 0))
@@ -197,6 +203,7 @@ aax::AAX_Result IPlugAAX::SetChunk(aax::AAX_CTypeID chunkID, const aax::AAX_SPlu
 
 aax::AAX_Result IPlugAAX::CompareActiveChunk(const aax::AAX_SPlugInChunk* chunk, bool* isEqual) const
 {
+    const MainThreadEntry entry(*plugin);
     if (chunk == nullptr || isEqual == nullptr || chunk->fSize < 0 || (chunk->fData == nullptr && chunk->fSize > 0))
         return aax::AAX_ERROR_NULL_OBJECT;
     if (chunk->fChunkID != ChunkId())
@@ -224,6 +231,7 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
 
 aax::AAX_Result IPlugAAX::TimerWakeup()
 {
+    const MainThreadEntry entry(*plugin);
     core.WakeTimers();
     return aax::AAX_SUCCESS;
 }

@@ -1,5 +1,6 @@
 #include "platform/iplug/IPlugAPIBase.h"
 
+#include "platform/iplug/MainThreadEntry.h"
 #include "platform/iplug/ScriptText.h"
 
 namespace iplug {
@@ -7,10 +8,17 @@ namespace iplug {
 IPlugAPIBase::IPlugAPIBase(const InstanceInfo& info, const Config& config)
     : IPluginBase(config), WebViewEditorDelegate(static_cast<IPluginBase&>(*this)), instanceInfo(info),
       idleTimer(kIdleInterval, [this] {
+          const MainThreadEntry entry(*this);
           DeliverQueuedEditorTraffic();
           RunIdleTick();
       })
 {
+}
+
+void IPlugAPIBase::PassOnDeferredNotices()
+{
+    if (IHostNotifier* notifier = GetHostNotifier(); notifier != nullptr && CanCallHostNow())
+        notifier->PassOnNotedCalls();
 }
 
 void IPlugAPIBase::OnParamChange(int paramIdx, ParamChangeSource /*source*/, int /*sampleOffset*/)
@@ -77,8 +85,7 @@ void IPlugAPIBase::EndParamEditFromEditor(int paramIdx)
 
 void IPlugAPIBase::SendQueuedParamValueToEditor(int paramIdx)
 {
-    // From the timer, whichever thread serves it: queueing again would never
-    // reach the page.
+    // From the timer, a main-thread entry.
     RunParamValueScript(paramIdx, GetParam(paramIdx)->GetNormalized());
 }
 

@@ -16,8 +16,8 @@ namespace iplug {
 
 // The parameter and editor side of a plug-in as the framework drives it:
 // parameter hooks, changes the plug-in makes itself, values sent to the page,
-// and the idle timer that, on the main thread, delivers the editor's queued
-// traffic and then calls RunIdleTick.
+// and the idle timer that, on the main thread (each tick is a main-thread
+// entry), delivers the editor's queued traffic and then calls RunIdleTick.
 class IPlugAPIBase : public IPluginBase, public WebViewEditorDelegate
 {
 public:
@@ -27,15 +27,16 @@ public:
 
     const InstanceInfo& GetInstanceInfo() const { return instanceInfo; }
 
-    // The host's main thread: the one that created the instance.
-    bool IsMainThread() const { return std::this_thread::get_id() == mainThread; }
     // True only on the thread currently inside this instance's block, where
     // changes cannot overlap one.
     bool IsAudioCallbackThread() const { return audioCallbackThread.load() == std::this_thread::get_id(); }
     // Whether the host may be called back and the page run a script from
-    // here, now: on the main thread outside a block. Whatever happens
-    // anywhere else reaches both from the main thread's timers.
-    bool CanCallHostNow() const { return IsMainThread() && !IsAudioCallbackThread(); }
+    // here, now: inside one of the host's main-thread entries
+    // (MainThreadEntry) and outside a block. Whatever happens anywhere else
+    // is noted and reaches both at the main thread's next entry.
+    bool CanCallHostNow() const { return IsInsideMainThreadEntry() && !IsAudioCallbackThread(); }
+    // Main thread: what the host was not told where it happened goes out now.
+    void PassOnDeferredNotices() override;
 
     // Parameter hook: runs for every change with its source. By default it
     // forwards the index alone to ApplyParamChange.
@@ -89,7 +90,6 @@ private:
     void RunParamValueScript(int paramIdx, double normalized);
 
     const InstanceInfo instanceInfo;
-    const std::thread::id mainThread = std::this_thread::get_id();
     std::atomic<std::thread::id> audioCallbackThread{};
     std::atomic<IHostNotifier*> hostNotifier{nullptr};
     IdleTimer idleTimer;

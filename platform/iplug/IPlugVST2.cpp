@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/iplug/HostValues.h"
+#include "platform/iplug/MainThreadEntry.h"
 #include "platform/vst2/AEffectOpcodes.h"
 #include "platform/webview/WebView.h"
 
@@ -30,6 +31,31 @@ vst2::VstInt32 EffectFlags(const IPluginBase& plugin)
     return (config.hasEditor ? vst2::effFlagsHasEditor : 0) | (monoInput ? vst2::effFlagsCanMono : 0) |
            vst2::effFlagsCanReplacing | (config.doesStateChunks ? vst2::effFlagsProgramChunks : 0) |
            vst2::effFlagsCanDoubleReplacing | (config.plugType == 1 ? vst2::effFlagsIsSynth : 0);
+}
+
+// The opcodes hosts send only from their main thread: opening, set-up,
+// suspend and resume, programs, editor, idle and state.
+bool IsMainThreadOpcode(vst2::VstInt32 opcode)
+{
+    switch (opcode)
+    {
+    case vst2::effOpen:
+    case vst2::effSetProgram:
+    case vst2::effSetSampleRate:
+    case vst2::effSetBlockSize:
+    case vst2::effMainsChanged:
+    case vst2::effEditGetRect:
+    case vst2::effEditOpen:
+    case vst2::effEditClose:
+    case vst2::effEditIdle:
+    case vst2::effIdle:
+    case vst2::effSetSpeakerArrangement:
+    case vst2::effGetChunk:
+    case vst2::effSetChunk:
+        return true;
+    default:
+        return false;
+    }
 }
 
 IPlugVST2* InstanceOf(vst2::AEffect* effect)
@@ -82,6 +108,9 @@ vst2::VstIntPtr IPlugVST2::Dispatcher(vst2::AEffect* effect, vst2::VstInt32 opco
     IPlugVST2* instance = InstanceOf(effect);
     if (instance == nullptr || opcode < 0 || opcode > vst2::kLastKnownOpcode)
         return 0;
+    if (!IsMainThreadOpcode(opcode))
+        return instance->Dispatch(opcode, index, value, ptr, opt);
+    const MainThreadEntry entry(*instance->plugin);
     return instance->Dispatch(opcode, index, value, ptr, opt);
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/iplug/IByteChunk.h"
 #include "platform/iplug/IPlugVST3View.h"
+#include "platform/iplug/MainThreadEntry.h"
 #include "platform/iplug/HostValues.h"
 #include "platform/vst3/IHostApplication.h"
 #include "platform/vst3/IRunLoop.h"
@@ -39,6 +40,7 @@ IPlugVST3::~IPlugVST3() = default;
 
 vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
 {
+    const MainThreadEntry entry(*plugin);
     SingleComponentEffect::initialize(context);
     std::string hostName;
     if (auto host = vst3::IPtr<vst3::IHostApplication>::Query(context))
@@ -54,12 +56,14 @@ vst3::tresult IPlugVST3::initialize(vst3::FUnknown* context)
 
 vst3::tresult IPlugVST3::terminate()
 {
+    const MainThreadEntry entry(*plugin);
     core.RunTimersOn(nullptr);
     return SingleComponentEffect::terminate();
 }
 
 vst3::tresult IPlugVST3::setActive(vst3::TBool state)
 {
+    const MainThreadEntry entry(*plugin);
     if (state)
         bypassDelay.Clear();
     return vst3::kResultOk;
@@ -67,6 +71,7 @@ vst3::tresult IPlugVST3::setActive(vst3::TBool state)
 
 vst3::tresult IPlugVST3::getState(vst3::IBStream* state)
 {
+    const MainThreadEntry entry(*plugin);
     if (state == nullptr)
         return vst3::kInvalidArgument;
     IByteChunk chunk;
@@ -81,6 +86,7 @@ vst3::tresult IPlugVST3::getState(vst3::IBStream* state)
 
 vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
 {
+    const MainThreadEntry entry(*plugin);
     if (state == nullptr)
         return vst3::kInvalidArgument;
     // Positions are counted from where our bytes begin in the host's stream.
@@ -118,6 +124,7 @@ vst3::tresult IPlugVST3::setState(vst3::IBStream* state)
 vst3::tresult IPlugVST3::setBusArrangements(vst3::SpeakerArrangement* inputs, vst3::int32 numIns,
                                             vst3::SpeakerArrangement* outputs, vst3::int32 numOuts)
 {
+    const MainThreadEntry entry(*plugin);
     if (numIns != 1 || numOuts != 1 || inputs == nullptr || outputs == nullptr)
         return vst3::kResultFalse;
     const ChannelIO wanted{ChannelCount(inputs[0]), ChannelCount(outputs[0])};
@@ -135,6 +142,7 @@ vst3::tresult IPlugVST3::canProcessSampleSize(vst3::int32 symbolicSampleSize)
 
 vst3::uint32 IPlugVST3::getLatencySamples()
 {
+    const MainThreadEntry entry(*plugin);
     return static_cast<vst3::uint32>(std::max(0, plugin->GetLatency()));
 }
 
@@ -145,6 +153,7 @@ vst3::uint32 IPlugVST3::getTailSamples()
 
 vst3::tresult IPlugVST3::setupProcessing(vst3::ProcessSetup& setup)
 {
+    const MainThreadEntry entry(*plugin);
     if (setup.symbolicSampleSize != vst3::kSample64 || setup.maxSamplesPerBlock <= 0 ||
         !(setup.sampleRate > 0.0) || !std::isfinite(setup.sampleRate))
         return vst3::kInvalidArgument;
@@ -317,6 +326,7 @@ vst3::ParamValue IPlugVST3::getParamNormalized(vst3::ParamID id)
 
 vst3::tresult IPlugVST3::setParamNormalized(vst3::ParamID id, vst3::ParamValue value)
 {
+    const MainThreadEntry entry(*plugin);
     if (id == kBypassParamId)
     {
         bypass.store(Clamp01(value));
@@ -334,6 +344,7 @@ vst3::tresult IPlugVST3::setParamNormalized(vst3::ParamID id, vst3::ParamValue v
 
 vst3::IPlugView* IPlugVST3::createView(vst3::FIDString name)
 {
+    const MainThreadEntry entry(*plugin);
     if (name == nullptr || std::string_view(name) != vst3::kEditorViewName || !plugin->GetConfig().hasEditor)
         return nullptr;
     return new IPlugVST3View(*static_cast<vst3::IComponent*>(this), core, plugin->GetConfig().hostResize);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/iplug/MainThreadEntry.h"
 
 namespace iplug {
 namespace {
@@ -30,6 +31,7 @@ vst3::tresult IPlugVST3View::isPlatformTypeSupported(vst3::FIDString type)
 
 vst3::tresult IPlugVST3View::attached(void* parent, vst3::FIDString type)
 {
+    const MainThreadEntry entry(core.GetPlugin());
     if (parent == nullptr || isAttached || isPlatformTypeSupported(type) != vst3::kResultTrue)
         return vst3::kResultFalse;
     auto& factory = *static_cast<webview::WebViewFactory*>(parent);
@@ -47,6 +49,7 @@ vst3::tresult IPlugVST3View::attached(void* parent, vst3::FIDString type)
 
 vst3::tresult IPlugVST3View::removed()
 {
+    const MainThreadEntry entry(core.GetPlugin());
     if (!isAttached)
         return vst3::kResultFalse;
     isAttached = false;
@@ -56,6 +59,7 @@ vst3::tresult IPlugVST3View::removed()
 
 vst3::tresult IPlugVST3View::onSize(vst3::ViewRect* newSize)
 {
+    const MainThreadEntry entry(core.GetPlugin());
     if (newSize == nullptr)
         return vst3::kInvalidArgument;
     core.GetPlugin().ResizeEditor(newSize->getWidth(), newSize->getHeight());

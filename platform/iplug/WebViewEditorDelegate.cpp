@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/iplug/Base64.h"
+#include "platform/iplug/MainThreadEntry.h"
 #include "platform/iplug/ScriptText.h"
 
 namespace iplug {
@@ -119,11 +120,19 @@ void WebViewEditorDelegate::LoadPageFromText(const char* html)
     webView->LoadPageFromText(html);
 }
 
+// The web view's callbacks come on the main thread.
 void WebViewEditorDelegate::OnPageLoaded()
 {
+    const MainThreadEntry entry(*this);
     webViewPage.view = webView;
     AttachPage(&webViewPage);
     SendParamDescriptionsToEditor();
+}
+
+void WebViewEditorDelegate::OnWebViewClosed()
+{
+    const MainThreadEntry entry(*this);
+    CloseEditor();
 }
 
 void WebViewEditorDelegate::EditorResize(int width, int height)
@@ -192,6 +201,7 @@ void WebViewEditorDelegate::ReceivePageMessage(const char* jsonText)
 {
     if (jsonText == nullptr)
         return;
+    const MainThreadEntry entry(*this);
     const Json message = Json::parse(jsonText, nullptr, false);
     if (!message.is_object())
         return;

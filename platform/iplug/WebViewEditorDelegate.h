@@ -10,6 +10,7 @@
 #include "platform/iplug/IPlugQueue.h"
 #include "platform/iplug/IPluginBase.h"
 #include "platform/iplug/IWebViewPage.h"
+#include "platform/iplug/MainThreadMark.h"
 #include "platform/webview/WebView.h"
 
 namespace iplug {
@@ -93,7 +94,7 @@ public:
     // Every parameter's description in index order, then SendEditorInfo.
     void SendParamDescriptionsToEditor();
 
-    // One message the page posted, as JSON text: "SPVFUI", "BPCFUI",
+    // One message the page posted (a main-thread entry), as JSON text: "SPVFUI", "BPCFUI",
     // "EPCFUI", "SAMFUI", "SMMFUI" or "SSMFUI". Anything else, and anything
     // with a field missing, of the wrong type or out of range, is ignored.
     void ReceivePageMessage(const char* json);
@@ -103,6 +104,14 @@ public:
     void QueueMidiMessageForEditor(const IMidiMsg& msg) { midiForEditor.Push(msg); }
     // Main thread: delivers what is queued (dropped while no page is shown).
     void DeliverQueuedEditorTraffic();
+
+    // The host's main-thread entries (MainThreadEntry) mark the thread
+    // inside them; on each, what the host was not told where it happened
+    // goes out first.
+    bool EnterMainThread() { return mainThread.Enter(); }
+    void LeaveMainThread() { mainThread.Leave(); }
+    bool IsInsideMainThreadEntry() const { return mainThread.IsInside(); }
+    virtual void PassOnDeferredNotices() = 0;
 
     // Audio thread: the next MIDI message the page sent, if any.
     bool TakeMidiMessageFromEditor(IMidiMsg& msg) { return midiFromEditor.Pop(msg); }
@@ -118,7 +127,7 @@ private:
     // WebViewListener
     void OnPageMessage(const char* json) override { ReceivePageMessage(json); }
     void OnPageLoaded() override;
-    void OnWebViewClosed() override { CloseEditor(); }
+    void OnWebViewClosed() override;
 
     // Runs script texts in the editor's own web view.
     class WebViewPage final : public IWebViewPage
@@ -142,6 +151,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> paramValueQueued;
     IPlugQueue<IMidiMsg, 256> midiForEditor;
     IPlugQueue<IMidiMsg, 256> midiFromEditor;
+    MainThreadMark mainThread;
 };
 
 } // namespace iplug

@@ -126,19 +126,6 @@ void WrapperCore::PrepareScratch(int channels, int maxSliceFrames)
     maxSlice = std::max(0, maxSliceFrames);
 }
 
-void WrapperCore::RunTimersOn(vst3::IRunLoop* loop)
-{
-    plugin->GetIdleTimer().RunOn(loop);
-    hostCalls.RunTimerOn(loop);
-}
-
-void WrapperCore::WakeTimers()
-{
-    const IdleTimer::Clock::time_point now = IdleTimer::Clock::now();
-    plugin->GetIdleTimer().WakeUp(now);
-    hostCalls.WakeUp(now);
-}
-
 bool WrapperCore::OpenEditor(webview::WebViewFactory& parent, std::function<void(int, int)> requestSize)
 {
     if (!plugin->GetConfig().hasEditor || plugin->IsEditorOpen())

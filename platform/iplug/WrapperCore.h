@@ -15,12 +15,15 @@
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/Plugin.h"
 #include "platform/iplug/ScratchChannels.h"
+#include "platform/vst3/IRunLoop.h"
 #include "platform/webview/WebView.h"
 
 namespace iplug {
 
 // What the three format wrappers do alike, written once: it owns the
-// plug-in, passes what the plug-in tells its host through DeferredHostCalls,
+// plug-in, passes what the plug-in tells its host through DeferredHostCalls
+// (at once inside the host's main-thread entries, MainThreadEntry, which a
+// wrapper opens for each of its format's main-thread calls; noted elsewhere),
 // sets parameters from the host, reads a host's state whole or not at all,
 // renders the host's buffers through scratch copies in slices, keeps silence
 // before set-up, wakes the plug-in's main-thread timers and opens its editor
@@ -96,10 +99,10 @@ public:
                 int connected, OutputMode mode, std::span<const HostParamChange> automation = {},
                 BeforeProcess&& beforeProcess = nullptr);
 
-    // Main thread: the plug-in's timers tick on the host's run loop (null
-    // stops them), or are woken by the host's main-thread idle calls.
-    void RunTimersOn(vst3::IRunLoop* loop);
-    void WakeTimers();
+    // Main thread: the plug-in's timer ticks on the host's run loop (null
+    // stops it), or is woken by the host's main-thread idle calls.
+    void RunTimersOn(vst3::IRunLoop* loop) { plugin->GetIdleTimer().RunOn(loop); }
+    void WakeTimers() { plugin->GetIdleTimer().WakeUp(); }
 
     // Main thread: the editor in the host's window; requestSize asks the
     // host to give the window a new size. False when the plug-in has no
@@ -114,7 +117,6 @@ private:
     ScratchChannels scratch;
     int maxSlice = 0;
     std::atomic<bool> setUp{false};
-    // Last member: stops before anything it uses goes away.
     DeferredHostCalls hostCalls;
 };
 

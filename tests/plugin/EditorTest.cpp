@@ -179,6 +179,7 @@ TEST(EditorValues, PlainAndNormalisedValuesReachThePageAsNormalisedTexts)
     TestInstance t;
     RecordingPage page;
     t.plugin->AttachPage(&page);
+    const iplug::MainThreadEntry entry(*t.plugin);
     t.plugin->SendParamValueToEditor(kOutputGain, 3.0, false);
     t.plugin->SendParamValueToEditor(kPeakFrequency, 1000.0, false);
     t.plugin->SendParamValueToEditor(kTapeType, 2.4, false); // stepped, then normalised
@@ -211,6 +212,7 @@ TEST(EditorValues, TextsAreTheSameInACommaDecimalLocale)
     TestInstance t;
     RecordingPage page;
     t.plugin->AttachPage(&page);
+    const iplug::MainThreadEntry entry(*t.plugin);
     t.plugin->SendParamValueToEditor(kInputGain, 0.5, true);
     t.plugin->SendControlValueToEditor(3, -3.5);
     t.plugin->ReceivePageMessage(R"({"msg":"SPVFUI","paramIdx":11,"value":0.55})");

@@ -16,6 +16,7 @@
 
 #include "platform/iplug/IHostNotifier.h"
 #include "platform/iplug/IWebViewPage.h"
+#include "platform/iplug/MainThreadEntry.h"
 #include "plugin/CreatePluginInstance.h"
 #include "plugin/ParamIndex.h"
 #include "tests/ChannelBlock.h"
@@ -90,6 +91,8 @@ struct TestInstance
         : plugin(CreatePluginInstance(iplug::InstanceInfo()))
     {
         plugin->SetHostNotifier(&host);
+        // The host's main-thread calls, as a format makes them.
+        const iplug::MainThreadEntry entry(*plugin);
         plugin->Initialise(hostName);
         plugin->PrepareProcessing(sampleRate, blockSize);
     }
@@ -103,6 +106,7 @@ struct TestInstance
 
     void Edit(int paramIdx, double plain)
     {
+        const iplug::MainThreadEntry entry(*plugin);
         plugin->SetParamNormalizedAndNotify(paramIdx, plugin->GetParam(paramIdx)->ToNormalized(plain));
     }
 

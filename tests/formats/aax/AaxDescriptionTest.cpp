@@ -1,6 +1,8 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "platform/aax/AAXRegistration.h"
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "platform/webview/RecordingWebView.h"
+#include "tests/HostThread.h"
 #include "tests/formats/LoadedModule.h"
 
 namespace {
@@ -190,10 +193,33 @@ class TestController final : public aax::AAX_IController
 public:
     double GetSampleRate() const override { return sampleRate; }
     aax::AAX_IEffectParameters* GetEffectParameters() override { return parameters; }
-    void SetSignalLatency(int32_t samples) override { latencies.push_back(samples); }
-    void PostSetValueRequest(int32_t index, double) override { posted.push_back(index); }
-    void PostTouchRequest(int32_t index) override { touched.push_back(index); }
-    void PostReleaseRequest(int32_t index) override { released.push_back(index); }
+    void SetSignalLatency(int32_t samples) override
+    {
+        latencies.push_back(samples);
+        Hear("latency " + std::to_string(samples));
+    }
+    void PostSetValueRequest(int32_t index, double) override
+    {
+        posted.push_back(index);
+        Hear("set " + std::to_string(index));
+    }
+    void PostTouchRequest(int32_t index) override
+    {
+        touched.push_back(index);
+        Hear("touch " + std::to_string(index));
+    }
+    void PostReleaseRequest(int32_t index) override
+    {
+        released.push_back(index);
+        Hear("release " + std::to_string(index));
+    }
+    // Everything heard, in order, and how much of it came off this thread.
+    void Hear(const std::string& what)
+    {
+        heard.push_back(what);
+        if (std::this_thread::get_id() != mainThread)
+            offMainThread.fetch_add(1);
+    }
 
     double sampleRate = 48000.0;
     aax::AAX_IEffectParameters* parameters = nullptr;
@@ -201,6 +227,9 @@ public:
     std::vector<int32_t> released;
     std::vector<int32_t> latencies;
     std::vector<int32_t> posted;
+    std::vector<std::string> heard;
+    const std::thread::id mainThread = std::this_thread::get_id();
+    std::atomic<int> offMainThread{0};
 };
 
 class AaxInstanceTest : public AaxDescriptionTest
@@ -405,6 +434,43 @@ TEST_F(AaxInstanceTest, RatesThePluginCannotServeAreRefused)
     }
 }
 
+
+// An instance made on the thread that later renders and sets parameters: the
+// host hears of what follows on its main thread only, at its next call there
+// of any kind (here the size of the state), not at a timer.
+TEST_F(AaxInstanceTest, AnInstanceMadeOnTheAudioThreadTellsTheHostOnlyOnTheMainThread)
+{
+    constexpr int32_t kInputGain = 4;
+    constexpr int32_t kOutputGain = 11;
+    constexpr int32_t kOversampling = 12;
+    constexpr int32_t kGainCompensation = 13;
+    auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+    HostThread audio;
+    std::unique_ptr<aax::AAX_IEffectParameters> made;
+    audio.Run([&] { made.reset(create()); });
+    TestController host;
+    host.parameters = made.get();
+    ASSERT_EQ(made->Initialize(&host), aax::AAX_SUCCESS);
+    host.heard.clear();
+    audio.Run([&] {
+        made->SetParameterNormalizedValue(kGainCompensation, 1.0);
+        made->SetParameterNormalizedValue(kInputGain, 0.75);
+        made->SetParameterNormalizedValue(kOversampling, 0.0);
+        std::vector<float> left(256, 0.25f), right(256, 0.25f);
+        const float* inputs[] = {left.data(), right.data()};
+        float* outputs[] = {left.data(), right.data()};
+        made->RenderAudio(inputs, outputs, 2, 256);
+    });
+    EXPECT_EQ(host.offMainThread.load(), 0);
+    EXPECT_TRUE(host.heard.empty());
+    uint32_t size = 0;
+    made->GetChunkSize(kChunkId, &size);
+    EXPECT_EQ(host.offMainThread.load(), 0);
+    EXPECT_THAT(host.heard, ::testing::Contains("latency 0"));
+    EXPECT_THAT(host.heard, ::testing::Contains("set " + std::to_string(kOutputGain)));
+    made->Uninitialize();
+}
+
 } // namespace
 
 namespace {
@@ -587,6 +653,35 @@ TEST_F(AaxGuiTest, AGuiThatOutlivesItsInstanceDoesNothing)
         EXPECT_EQ(container.window.Made(), 1u);
         gui.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The page's begin, value and end reach the host in that order, also for an
+// instance a loader thread made.
+TEST_F(AaxGuiTest, APageGestureReachesTheHostInTheOrderThePageSentIt)
+{
+    auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+    std::unique_ptr<aax::AAX_IEffectParameters> made;
+    std::thread([&] { made.reset(create()); }).join();
+    TestController host;
+    host.parameters = made.get();
+    ASSERT_EQ(made->Initialize(&host), aax::AAX_SUCCESS);
+    auto gui = MakeGui(host);
+    TestViewContainer container;
+    ASSERT_EQ(gui->SetViewContainer(&container), aax::AAX_SUCCESS);
+    webview::RecordingWebView& view = container.window.Last();
+    view.FinishLoading();
+    host.heard.clear();
+    view.PostMessage(R"({"msg":"BPCFUI","paramIdx":10})");
+    view.PostMessage(R"({"msg":"SPVFUI","paramIdx":10,"value":1.0})");
+    view.PostMessage(R"({"msg":"EPCFUI","paramIdx":10})");
+    EXPECT_THAT(host.heard, ::testing::ElementsAre("touch 10", "set 10", "release 10"));
+    EXPECT_EQ(host.offMainThread.load(), 0);
+    gui->SetViewContainer(nullptr);
+    made->Uninitialize();
 }
 
 } // namespace

@@ -654,6 +654,10 @@ TEST_F(Vst2EntryTest, HostParameterChangesAndTheLatencyTheyReport)
     char text[8] = {};
     Dispatch(effect, vst2::effGetParamDisplay, kOversampling, 0, text);
     EXPECT_STREQ(text, "None");
+    // setParameter may come on any thread: the host hears of the change at
+    // its next main-thread call.
+    EXPECT_EQ(effect->initialDelay, 5);
+    Dispatch(effect, vst2::effIdle);
     EXPECT_EQ(effect->initialDelay, 0);
     ASSERT_FALSE(gHostCalls.empty());
     EXPECT_EQ(gHostCalls.back().opcode, vst2::audioMasterIOChanged);

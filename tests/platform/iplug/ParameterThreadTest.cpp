@@ -12,7 +12,7 @@
 #include "tests/platform/RecordingRunLoop.h"
 
 // A host that sets parameters on a thread of its own while another thread
-// processes and the main thread (the one that made the instance) ticks: what
+// processes and the main thread (the one serving the timers) ticks: what
 // follows from a change reaches the host and the page on the main thread
 // only. Run under the ThreadSanitizer build, which reports any data race.
 namespace {

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/iplug/MainThreadEntry.h"
 #include "tests/platform/RecordingRunLoop.h"
 
 namespace {
@@ -184,6 +185,8 @@ TEST(PluginBase, ParamValuesReachOnlyALoadedPage)
 {
     RecordingPlugin plugin;
     RecordingPage page;
+    // The page is called directly inside a main-thread entry.
+    const iplug::MainThreadEntry entry(plugin);
     plugin.SendParamValueToEditor(1, 3.0, false); // no page: dropped
     plugin.AttachPage(&page);
     plugin.SendParamValueToEditor(1, 3.0, false);

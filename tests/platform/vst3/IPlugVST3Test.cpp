@@ -1,4 +1,5 @@
 #include "platform/iplug/IPlugVST3.h"
+#include "platform/iplug/MainThreadEntry.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -431,13 +432,12 @@ TEST_F(IPlugVST3Test, BypassPassesTheInputDelayedByTheLatency)
 
 TEST_F(IPlugVST3Test, TimersRunOnTheHostsLoopFromInitialiseToTerminate)
 {
-    ASSERT_EQ(handler.runLoop.timers.size(), 2u);
-    for (const auto& [timer, milliseconds] : handler.runLoop.timers)
-        EXPECT_EQ(milliseconds, 50u);
+    ASSERT_EQ(handler.runLoop.timers.size(), 1u);
+    EXPECT_EQ(handler.runLoop.timers[0].second, 50u);
     wrapper->terminate();
     EXPECT_TRUE(handler.runLoop.timers.empty());
     wrapper->initialize(static_cast<vst3::IHostApplication*>(&handler));
-    EXPECT_EQ(handler.runLoop.timers.size(), 2u);
+    EXPECT_EQ(handler.runLoop.timers.size(), 1u);
 }
 
 TEST_F(IPlugVST3Test, LatencyChangeOnTheAudioThreadReachesTheHostFromTheRunLoop)
@@ -466,12 +466,14 @@ TEST_F(IPlugVST3Test, EditByThePluginOnTheAudioThreadReachesTheHostFromTheRunLoo
 
 TEST_F(IPlugVST3Test, LatencyChangeOnTheMainThreadRestartsAtOnce)
 {
+    const iplug::MainThreadEntry entry(*plugin);
     plugin->SetLatencyAndNotifyHost(5);
     EXPECT_THAT(handler.calls, ElementsAre("restart 8"));
 }
 
 TEST_F(IPlugVST3Test, EditsByThePluginReachTheHost)
 {
+    const iplug::MainThreadEntry entry(*plugin);
     plugin->SetParamNormalizedAndNotify(0, 0.75);
     EXPECT_THAT(handler.calls, ElementsAre("begin 0", "perform 0.75 0", "end 0"));
 }
@@ -558,6 +560,71 @@ TEST_F(IPlugVST3Test, DestroyedOnceThroughWhicheverInterfaceReleasesLast)
     EXPECT_TRUE(own.empty());
     controller = {};
     EXPECT_THAT(own, ElementsAre("destroyed"));
+}
+
+// An instance made on a loader thread that has ended: what the audio thread
+// changed reaches the host on the main thread's next call of any kind, before
+// that call answers, and the page's gesture reaches the host in the page's
+// order.
+class IPlugVST3LoaderTest : public ::testing::Test
+{
+protected:
+    IPlugVST3LoaderTest()
+    {
+        std::thread([this] {
+            auto owned = std::make_unique<DoublerPlugin>(events);
+            plugin = owned.get();
+            wrapper = new IPlugVST3(std::move(owned));
+        }).join();
+        wrapper->initialize(static_cast<vst3::IHostApplication*>(&handler));
+        wrapper->setComponentHandler(&handler);
+        vst3::SpeakerArrangement arrangement = vst3::SpeakerArr::kMono;
+        wrapper->setBusArrangements(&arrangement, 1, &arrangement, 1);
+        vst3::ProcessSetup setup{vst3::kRealtime, vst3::kSample64, 64, 48000.0};
+        wrapper->setupProcessing(setup);
+        wrapper->setActive(true);
+        handler.calls.clear();
+    }
+    ~IPlugVST3LoaderTest() override
+    {
+        wrapper->terminate();
+        static_cast<vst3::IComponent*>(wrapper)->release();
+    }
+
+    std::vector<std::string> events;
+    DoublerPlugin* plugin = nullptr;
+    IPlugVST3* wrapper = nullptr;
+    RecordingHandler handler;
+};
+
+TEST_F(IPlugVST3LoaderTest, TheLatencyTheAudioThreadChangedIsCurrentAtTheNextMainThreadCall)
+{
+    vst3::ParameterChanges changes;
+    changes.AddPoint(DoublerPlugin::kMode, 0, 1.0);
+    std::thread([&] {
+        std::vector<std::vector<double>> samples{{0.0}};
+        std::vector<double*> in = ChannelPointers(samples);
+        OneBusBlock block(in.data(), in.data(), 1, 1);
+        block.data.inputParameterChanges = &changes;
+        wrapper->process(block.data);
+    }).join();
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_EQ(wrapper->getLatencySamples(), 6u);
+    EXPECT_THAT(handler.calls, ElementsAre("restart 8"));
+}
+
+TEST_F(IPlugVST3LoaderTest, APageGestureReachesTheHostInTheOrderThePageSentIt)
+{
+    RecordingPage page;
+    plugin->AttachPage(&page);
+    plugin->ReceivePageMessage(R"({"msg":"BPCFUI","paramIdx":0})");
+    plugin->ReceivePageMessage(R"({"msg":"SPVFUI","paramIdx":0,"value":0.75})");
+    plugin->ReceivePageMessage(R"({"msg":"EPCFUI","paramIdx":0})");
+    EXPECT_THAT(handler.calls, ElementsAre("begin 0", "begin 0", "perform 0.75 0", "end 0", "end 0"));
+    // The host's own change shows on the page at once from its main thread.
+    wrapper->setParamNormalized(DoublerPlugin::kGain, 0.25);
+    EXPECT_THAT(page.scripts, ::testing::Contains("SPVFD(0, 0.250000)"));
+    plugin->DetachPage();
 }
 
 } // namespace
