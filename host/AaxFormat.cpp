@@ -261,7 +261,7 @@ public:
         return parameters->SetChunk(id, &chunk) == aax::AAX_SUCCESS &&
                parameters->CompareActiveChunk(&chunk, &current) == aax::AAX_SUCCESS && current;
     }
-    vst3::uint32 getLatencySamples() override { return static_cast<vst3::uint32>(std::max(0, controller.latency)); }
+    vst3::uint32 FormatLatency() override { return static_cast<vst3::uint32>(std::max(0, controller.latency)); }
     vst3::uint32 getTailSamples() override { return 0; }
 
     vst3::int32 PluginParameterCount() override { return parameters->GetNumberOfParameters(); }

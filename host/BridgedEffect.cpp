@@ -4,6 +4,7 @@
 #include <cmath>
 #include <bit>
 #include <string_view>
+#include <utility>
 
 #include "host/StateFraming.h"
 #include "host/ValueFormat.h"
@@ -38,6 +39,20 @@ vst3::tresult BridgedEffect::terminate()
         runLoop->unregisterTimer(&idleCaller);
     runLoop = {};
     return SingleComponentEffect::terminate();
+}
+
+void BridgedEffect::MakeIdleCalls()
+{
+    if (std::exchange(inIdleCalls, true))
+        return;
+    IdleCalls();
+    inIdleCalls = false;
+}
+
+vst3::uint32 BridgedEffect::getLatencySamples()
+{
+    MakeIdleCalls();
+    return FormatLatency();
 }
 
 vst3::IPlugView* BridgedEffect::createView(vst3::FIDString name)
@@ -169,7 +184,7 @@ vst3::tresult BridgedEffect::setupProcessing(vst3::ProcessSetup& setup)
     bypassDelay.Prepare(static_cast<int>(inputs.size()), maxBlockSize);
     if (!SetUp(setup.sampleRate, maxBlockSize))
         return vst3::kResultFalse;
-    knownLatency.store(getLatencySamples());
+    knownLatency.store(FormatLatency());
     return vst3::kResultOk;
 }
 
@@ -226,7 +241,7 @@ vst3::tresult BridgedEffect::process(vst3::ProcessData& data)
 
 void BridgedEffect::PassOnLatencyChange()
 {
-    const vst3::uint32 latency = getLatencySamples();
+    const vst3::uint32 latency = FormatLatency();
     if (knownLatency.exchange(latency) == latency)
         return;
     if (vst3::IComponentHandler* handler = ComponentHandler())

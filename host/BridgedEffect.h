@@ -40,6 +40,9 @@ public:
     vst3::tresult canProcessSampleSize(vst3::int32 symbolicSampleSize) override;
     vst3::tresult setupProcessing(vst3::ProcessSetup& setup) override;
     vst3::tresult setProcessing(vst3::TBool) override { return vst3::kResultOk; }
+    // Main thread: the format's idle calls come first, as they bring what
+    // the plug-in noted on other threads (a new latency).
+    vst3::uint32 getLatencySamples() override;
     vst3::tresult process(vst3::ProcessData& data) override;
 
     vst3::tresult getParamStringByValue(vst3::ParamID id, vst3::ParamValue value, vst3::String128 text) override;
@@ -83,6 +86,8 @@ protected:
     virtual vst3::ParamValue PluginParamNormalized(vst3::ParamID id) = 0;
     // The format's main-thread idle calls, on the host's run loop.
     virtual void IdleCalls() = 0;
+    // The latency as the format's own record holds it.
+    virtual vst3::uint32 FormatLatency() = 0;
     // The format's editor as a view; null when the plug-in has none.
     virtual vst3::IPlugView* MakeEditorView() = 0;
 
@@ -103,7 +108,7 @@ private:
     {
     public:
         explicit IdleCaller(BridgedEffect& effect) : effect(effect) {}
-        void onTimer() override { effect.IdleCalls(); }
+        void onTimer() override { effect.MakeIdleCalls(); }
         vst3::tresult queryInterface(const vst3::TUID& interfaceId, void** object) override
         {
             return vst3::QueryInterfaceOf<vst3::ITimerHandler>(this, interfaceId, object);
@@ -116,8 +121,12 @@ private:
     };
 
     bool IsBypassed() const { return bypass.load() >= 0.5; }
+    // IdleCalls, but not from inside them (the host asks for the latency
+    // they announce).
+    void MakeIdleCalls();
 
     IdleCaller idleCaller{*this};
+    bool inIdleCalls = false;
     std::atomic<double> bypass{0.0};
     BypassDelay bypassDelay;
     vst3::IPtr<vst3::IRunLoop> runLoop;

@@ -158,7 +158,7 @@ void HostedPlugin::StartProcessing(double sampleRate, int channels, int maxBlock
     }
     processor->setProcessing(true);
     processing = true;
-    latency.store(processor->getLatencySamples());
+    HearPluginNotices();
 }
 
 void HostedPlugin::DeliverPendingChanges()

@@ -83,6 +83,10 @@ public:
     // The latency as the host knows it: read when processing is set up and
     // again whenever the plug-in says it changed.
     vst3::uint32 Latency() const { return latency.load(); }
+    // Main thread: asks the plug-in for its latency, one of its main-thread
+    // calls, which first brings the host what the plug-in noted on other
+    // threads (a new latency, its own edits).
+    void HearPluginNotices() { latency.store(processor->getLatencySamples()); }
     vst3::IAudioProcessor& Processor() const { return *processor.get(); }
     // The plug-in's own edits, as the host hears of them (main thread).
     void WatchEdits(HostComponentHandler::EditWatcher watcher) { componentHandler.WatchEdits(std::move(watcher)); }

@@ -8,8 +8,8 @@
 // controller on the main thread and the processor with a call of its own on
 // the audio thread before the next is made, so what one setting makes of the
 // others (the gain compensation) follows the order given. When this returns,
-// what the plug-in made of them (a new latency) has reached the host through
-// the run loop, served long enough for the plug-in's main-thread timer.
-// Throws HostError as HostedPlugin::StartProcessing does.
+// what the plug-in made of them (a new latency) has reached the host: one
+// main-thread call of the plug-in's brings it. Throws HostError as
+// HostedPlugin::StartProcessing does.
 void StartProcessingWithSettings(RunLoop& loop, HostedPlugin& plugin, double sampleRate, int channels,
                                  int maxBlockSize);

@@ -162,7 +162,7 @@ public:
                                               bytes.data());
         return read == 1;
     }
-    vst3::uint32 getLatencySamples() override { return static_cast<vst3::uint32>(std::max(0, effect->initialDelay)); }
+    vst3::uint32 FormatLatency() override { return static_cast<vst3::uint32>(std::max(0, effect->initialDelay)); }
     vst3::uint32 getTailSamples() override
     {
         return static_cast<vst3::uint32>(std::max<vst2::VstIntPtr>(0, Dispatch(effect, vst2::effGetTailSize)));

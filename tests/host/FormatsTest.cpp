@@ -317,7 +317,9 @@ TEST_F(FormatsTest, EveryFormRendersInLineWithTheLatencyItsSettingsGive)
         EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
         EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
         if (std::string_view(oversampling) == "None")
+        {
             EXPECT_TRUE(outputs[0] == input);
+        }
     }
 }
 
