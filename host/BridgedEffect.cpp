@@ -43,10 +43,10 @@ vst3::tresult BridgedEffect::terminate()
 
 void BridgedEffect::MakeIdleCalls()
 {
-    if (std::exchange(inIdleCalls, true))
+    if (std::exchange(insidePluginCall, true))
         return;
     IdleCalls();
-    inIdleCalls = false;
+    insidePluginCall = false;
 }
 
 vst3::uint32 BridgedEffect::getLatencySamples()
@@ -244,8 +244,12 @@ void BridgedEffect::PassOnLatencyChange()
     const vst3::uint32 latency = FormatLatency();
     if (knownLatency.exchange(latency) == latency)
         return;
-    if (vst3::IComponentHandler* handler = ComponentHandler())
-        handler->restartComponent(vst3::kLatencyChanged);
+    vst3::IComponentHandler* handler = ComponentHandler();
+    if (handler == nullptr)
+        return;
+    const bool outer = std::exchange(insidePluginCall, true);
+    handler->restartComponent(vst3::kLatencyChanged);
+    insidePluginCall = outer;
 }
 
 vst3::tresult BridgedEffect::setState(vst3::IBStream* state)

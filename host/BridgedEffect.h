@@ -121,12 +121,14 @@ private:
     };
 
     bool IsBypassed() const { return bypass.load() >= 0.5; }
-    // IdleCalls, but not from inside them (the host asks for the latency
-    // they announce).
+    // IdleCalls, but not from inside a call of the plug-in's (the host asks
+    // for the latency the plug-in announces from its calls).
     void MakeIdleCalls();
 
     IdleCaller idleCaller{*this};
-    bool inIdleCalls = false;
+    // Set while the plug-in's idle calls or its announcement of a latency
+    // run on the main thread.
+    bool insidePluginCall = false;
     std::atomic<double> bypass{0.0};
     BypassDelay bypassDelay;
     vst3::IPtr<vst3::IRunLoop> runLoop;

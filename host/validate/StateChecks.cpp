@@ -28,13 +28,15 @@ std::vector<double> RandomValues(const HostedPlugin& plugin, std::mt19937& rando
 }
 
 // Sets the values as a host does while processing: through the controller,
-// delivered before the next block.
+// delivered before the next block; then the host's main thread hears what the
+// plug-in made of them (a new latency, which the host's bypass follows).
 void Apply(HostedPlugin& plugin, const std::vector<double>& values)
 {
     const std::vector<ParameterDescription>& parameters = plugin.Parameters();
     for (size_t i = 0; i < parameters.size(); ++i)
         plugin.SetParameter(parameters[i].id, values[i]);
     plugin.DeliverPendingChanges();
+    plugin.HearPluginNotices();
 }
 
 // True when the plug-in took the bytes as its state.

@@ -22,6 +22,8 @@ constexpr Check kChecks[] = {
     CheckVst2Chunks,
     CheckTwoThreads,
     CheckLatencyReachesHost,
+    CheckLatencyAtResume,
+    CheckVst2LatencyAtResume,
     CheckIdleTimer,
     CheckParameterThread,
     CheckHeapCalls,

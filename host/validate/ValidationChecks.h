@@ -38,6 +38,13 @@ void CheckTwoThreads(ValidationContext& context);
 // run loop the host serves on its main thread.
 void CheckLatencyReachesHost(ValidationContext& context);
 
+// An instance made on a loader thread that has ended: a latency change made
+// on another thread is current when the host resumes on its main thread, in
+// every form, and in the VST2 form's initialDelay for a host that never idles
+// (no line for a module without a VST2 entry).
+void CheckLatencyAtResume(ValidationContext& context);
+void CheckVst2LatencyAtResume(ValidationContext& context);
+
 // The idle timer ticks on the main thread once per 50 ms (within 10%) of the
 // wake-ups the host's run loop actually gave, with the editor open and
 // without one: a loop made late by a busy machine owes fewer ticks.

@@ -1,11 +1,10 @@
-#include <dlfcn.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "host/validate/StateMutations.h"
 #include "host/validate/ValidationChecks.h"
+#include "host/validate/Vst2Entry.h"
 #include "platform/vst2/AEffectOpcodes.h"
 
 // The VST2 form stores a program chunk or a bank of them, each behind its
@@ -141,31 +140,6 @@ void Apply(Vst2Instance& instance, const std::vector<float>& values)
     for (size_t i = 0; i < values.size(); ++i)
         instance.SetParameter(static_cast<int>(i), values[i]);
 }
-
-// The module's own VST2 entry; closes the module when done with.
-class Vst2Entry
-{
-public:
-    explicit Vst2Entry(const std::string& path)
-        : handle(dlopen((path.find('/') == std::string::npos ? "./" + path : path).c_str(), RTLD_NOW | RTLD_LOCAL))
-    {
-        if (handle != nullptr)
-            entry = reinterpret_cast<vst2::VstPluginMainProc>(dlsym(handle, "VSTPluginMain"));
-    }
-    ~Vst2Entry()
-    {
-        if (handle != nullptr)
-            dlclose(handle);
-    }
-    Vst2Entry(const Vst2Entry&) = delete;
-    Vst2Entry& operator=(const Vst2Entry&) = delete;
-
-    vst2::VstPluginMainProc Get() const { return entry; }
-
-private:
-    void* handle;
-    vst2::VstPluginMainProc entry = nullptr;
-};
 
 } // namespace
 
