@@ -1,7 +1,9 @@
 #include <atomic>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "host/AudioThread.h"
@@ -21,7 +23,6 @@ constexpr int kChannels = 2;
 // "Oversampling" runs at 48 kHz as "None", "2X", "4X" or "Auto" (4X there);
 // its filters delay by 5 samples, nothing without them.
 constexpr int kChoices = 4;
-constexpr int kOversamplingIndex = 12;
 constexpr int kOversamplingLatency = 5;
 
 vst3::uint32 LatencyOfChoice(int choice)
@@ -67,9 +68,24 @@ vst2::VstIntPtr HearVst2(vst2::AEffect*, vst2::VstInt32 opcode, vst2::VstInt32, 
     return 0;
 }
 
-vst2::VstIntPtr Dispatch(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstIntPtr value = 0, float opt = 0.0f)
+vst2::VstIntPtr Dispatch(vst2::AEffect* effect, vst2::VstInt32 opcode, vst2::VstIntPtr value = 0, float opt = 0.0f,
+                         vst2::VstInt32 index = 0, void* ptr = nullptr)
 {
-    return effect->dispatcher(effect, opcode, 0, value, nullptr, opt);
+    return effect->dispatcher(effect, opcode, index, value, ptr, opt);
+}
+
+// The index of the parameter the effect names so in its long names; -1 when
+// none is.
+int Vst2ParameterIndex(vst2::AEffect* effect, std::string_view name)
+{
+    for (int i = 0; i < effect->numParams; ++i)
+    {
+        vst2::VstParameterProperties properties;
+        if (Dispatch(effect, vst2::effGetParameterProperties, 0, 0.0f, i, &properties) == 1 &&
+            name == std::string_view(properties.label, strnlen(properties.label, sizeof properties.label)))
+            return i;
+    }
+    return -1;
 }
 
 } // namespace
@@ -125,9 +141,12 @@ void CheckVst2LatencyAtResume(ValidationContext& context)
     }).join();
     // Opening is the making thread's call.
     gVst2Hearing.offMainThread.store(0);
-    if (effect == nullptr || effect->numParams <= kOversamplingIndex)
+    const int oversampling = effect != nullptr ? Vst2ParameterIndex(effect, "Oversampling") : -1;
+    if (oversampling < 0)
     {
-        context.report.Fail(check, "no instance to test");
+        if (effect != nullptr)
+            Dispatch(effect, vst2::effClose);
+        context.report.Fail(check, "no instance with \"Oversampling\" to test");
         return;
     }
     Dispatch(effect, vst2::effSetSampleRate, 0, static_cast<float>(kRate));
@@ -138,7 +157,7 @@ void CheckVst2LatencyAtResume(ValidationContext& context)
     {
         gVst2Hearing.latencyChanges.store(0);
         std::thread([&] {
-            effect->setParameter(effect, kOversamplingIndex, static_cast<float>(choice) / (kChoices - 1));
+            effect->setParameter(effect, oversampling, static_cast<float>(choice) / (kChoices - 1));
         }).join();
         Dispatch(effect, vst2::effMainsChanged, 0);
         Dispatch(effect, vst2::effMainsChanged, 1);

@@ -10,6 +10,7 @@
 
 #include "platform/vst2/AEffectOpcodes.h"
 #include "platform/webview/RecordingWebView.h"
+#include "plugin/ParamIndex.h"
 #include "tests/HostThread.h"
 #include "tests/formats/LoadedModule.h"
 
@@ -25,10 +26,6 @@ using vst2::VstInt32;
 using vst2::VstIntPtr;
 using ::testing::ElementsAre;
 
-constexpr int kInputGain = 4;
-constexpr int kOutputGain = 11;
-constexpr int kOversampling = 12;
-constexpr int kGainCompensation = 13;
 constexpr float kOversamplingNone = 0.0f;
 
 struct HostCall
