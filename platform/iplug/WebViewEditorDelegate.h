@@ -94,9 +94,10 @@ public:
     // Every parameter's description in index order, then SendEditorInfo.
     void SendParamDescriptionsToEditor();
 
-    // One message the page posted (a main-thread entry), as JSON text: "SPVFUI", "BPCFUI",
-    // "EPCFUI", "SAMFUI", "SMMFUI" or "SSMFUI". Anything else, and anything
-    // with a field missing, of the wrong type or out of range, is ignored.
+    // One message the page posted, as JSON text (a main-thread entry):
+    // "SPVFUI", "BPCFUI", "EPCFUI", "SAMFUI", "SMMFUI" or "SSMFUI". Anything
+    // else, and anything with a field missing, of the wrong type or out of
+    // range, is ignored.
     void ReceivePageMessage(const char* json);
 
     // Traffic from any thread for the page, delivered by the idle timer.
