@@ -10,6 +10,7 @@
 #include "host/HostedPlugin.h"
 #include "host/ParameterLookup.h"
 #include "host/PluginModule.h"
+#include "host/SettingsInTurn.h"
 #include "tests/UnownedObject.h"
 
 namespace {
@@ -92,6 +93,25 @@ TEST(HostedPlugin, EachFormPassesOnALatencyChangedOnTheMainThread)
         plugin.StartProcessing(48000.0, 2, 256);
         ASSERT_NE(plugin.Latency(), 0u); // "Auto" oversamples at 48 kHz
         plugin.LoadState(withoutOversampling);
+        EXPECT_EQ(plugin.Latency(), 0u);
+    }
+}
+
+// Settings made on the audio thread as processing starts: what they do to the
+// latency has reached the host when the start returns, in every form, with a
+// run loop whose timers never come due (its clock stands still).
+TEST(HostedPlugin, EachFormHasHeardItsSettingsWhenProcessingHasStarted)
+{
+    for (const char* path : {VELLUMBRA_MODULE_PATH, VELLUMBRA_VST2_MODULE_PATH, VELLUMBRA_AAX_MODULE_PATH})
+    {
+        SCOPED_TRACE(path);
+        PluginModule module(path);
+        const RunLoop::Clock::time_point frozen = RunLoop::Clock::now();
+        RunLoop loop([frozen] { return frozen; });
+        HostedPlugin plugin(module.Factory(), &loop);
+        // "None", the first choice; "Auto" oversamples at 48 kHz.
+        plugin.HoldSetting(ParameterLookup(plugin).Find("Oversampling").id, 0.0);
+        StartProcessingWithSettings(loop, plugin, 48000.0, 2, 256);
         EXPECT_EQ(plugin.Latency(), 0u);
     }
 }
