@@ -42,7 +42,9 @@ private:
             changed.wait(lock, [this] { return stopping || work; });
             if (!work)
                 return;
+            lock.unlock();
             work();
+            lock.lock();
             work = nullptr;
             changed.notify_all();
         }
