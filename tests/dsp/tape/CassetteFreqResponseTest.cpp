@@ -158,6 +158,19 @@ TEST_P(CassetteModelTest, StaysFiniteAndBoundedAtEveryRate)
     }
 }
 
+// A tone just below half the rate dies away once it stops: 50 ms after, at
+// every rate, what rings on lies 60 dB below it.
+TEST_P(CassetteModelTest, RingOutNearHalfTheRateFallsSixtyDecibelsWithinFiftyMilliseconds)
+{
+    for (const int rate : kRates)
+    {
+        const auto run = [&](std::vector<double>& samples) { samples = GetParam().process(rate, samples); };
+        const auto ms = [&](double t) { return static_cast<size_t>(t * rate / 1000.0); };
+        const double ringOut = test_signals::RingOutPeak(run, 0.495 * rate, rate, ms(500), ms(50), ms(100));
+        EXPECT_LT(ringOut, 1e-3) << "rate " << rate;
+    }
+}
+
 // The table's stages designed here from their arguments and run one after
 // another, each by its own Process over the whole block.
 class ReferenceModel

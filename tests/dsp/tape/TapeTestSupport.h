@@ -32,13 +32,20 @@ struct StageCase
     double qOrOrder;
 };
 
-// Stages reaching half the rate are expected just below it.
-constexpr double kHighestNormalisedFrequency = 0.499;
+// The prewarp K = tan(pi x) of a stage at x = hz / fs; beyond x = 0.4 it
+// goes on with the plain bilinear transform's slope, pi, up to x = 2.
+inline double StagePrewarp(double hz, double fs)
+{
+    const double x = hz / fs;
+    if (x <= 0.4)
+        return std::tan(kPi * x);
+    return std::tan(kPi * 0.4) + kPi * (std::min(x, 2.0) - 0.4);
+}
 
 inline double StageMagnitude(const StageCase& stage, double f, double fs)
 {
     using namespace FilterClosedForms;
-    const double w = Warped(f, std::min(stage.hz, kHighestNormalisedFrequency * fs), fs);
+    const double w = std::tan(kPi * f / fs) / StagePrewarp(stage.hz, fs);
     switch (stage.kind)
     {
     case StageKind::RbjHighPass:
