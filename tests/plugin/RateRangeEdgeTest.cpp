@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include "plugin/OversamplingChoice.h"
 #include "tests/FilterClosedForms.h"
 #include "tests/plugin/ChainClosedForms.h"
 #include "tests/plugin/ChainMeasurement.h"
 
 // The whole chain at the ends of the rates it takes: stages whose frequency
-// reaches half the processing rate.
+// reaches half the processing rate, and the limiter at its highest rate.
 namespace {
 
 using namespace chain_test;
@@ -89,6 +90,36 @@ TEST(RateRangeEdge, RingOutNearHalfTheRateFallsSixtyDecibelsWithinFiftyMilliseco
                 const double ringOut = test_signals::RingOutPeak(run, 0.495 * rate, rate, ms(500), ms(50), ms(100));
                 EXPECT_LT(ringOut, kAmplitude * 1e-3) << rate << " Hz, setting " << s;
             }
+}
+
+// 4X at 768000 Hz would run the limiter above the highest rate it measures
+// at (2,822,400 Hz): the chain runs at 2X there, limiter and its +3 dB
+// included, with the latency of 2X.
+TEST(RateRangeEdge, FourTimesRunsAtTwiceWhereTheLimiterCannotRunAtFourTimesTheRate)
+{
+    constexpr double kRate = 768000;
+    const auto tone = Sine(DbToFactor(-30.0), 1000, kRate);
+    auto fourTimes = QuietInstance(kRate, 2, {});
+    auto twice = QuietInstance(kRate, 1, {});
+    EXPECT_EQ(RunSignal(*fourTimes, 16384, 2, tone), RunSignal(*twice, 16384, 2, tone));
+    EXPECT_EQ(fourTimes->plugin->GetLatency(), OversamplingLatency(kFactor2x));
+
+    // The same level as 4X at 705600 Hz, the highest rate at which 4X runs.
+    auto highest = QuietInstance(705600, 2, {});
+    auto stepped = QuietInstance(kRate, 2, {});
+    EXPECT_NEAR(FilterClosedForms::Db(SineThrough(*stepped, DbToFactor(-30.0), 1000, kRate)),
+                FilterClosedForms::Db(SineThrough(*highest, DbToFactor(-30.0), 1000, 705600)), 0.01);
+}
+
+// 4X chosen at 48000 Hz steps down when the host sets up at 768000 Hz.
+TEST(RateRangeEdge, FourTimesStepsDownWhenTheHostMovesAboveItsHighestRate)
+{
+    constexpr double kRate = 768000;
+    const auto tone = Sine(DbToFactor(-30.0), 1000, kRate);
+    auto moved = QuietInstance(48000, 2, {});
+    ASSERT_TRUE(moved->plugin->PrepareProcessing(kRate, kBlockSize));
+    auto twice = QuietInstance(kRate, 1, {});
+    EXPECT_EQ(RunSignal(*moved, 16384, 2, tone), RunSignal(*twice, 16384, 2, tone));
 }
 
 } // namespace
