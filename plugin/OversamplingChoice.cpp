@@ -32,7 +32,8 @@ std::optional<OversamplingFactor> ResolveOversampling(double choice, double host
 {
     std::optional<OversamplingFactor> factor = ChosenFactor(choice, hostRate);
     // The limiter measures true peaks up to the highest rate its library
-    // takes: above it, a factor that would silence it steps down.
+    // takes, and would pass blocks untouched above it: a factor whose rate
+    // lies above steps down.
     while (factor && *factor != kFactorNone && hostRate * (1 << *factor) > Limiter::kHighestRate)
         factor = static_cast<OversamplingFactor>(*factor - 1);
     return factor;

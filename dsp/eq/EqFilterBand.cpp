@@ -80,7 +80,7 @@ double OctavesFromQ(double x)
 // where the stages' design rule moves it (near and beyond half the rate).
 double DesignHz(double hz, double rate)
 {
-    const double normalised = hz / rate;
+    const double normalised = hz / std::max(rate, 1.0);
     return normalised <= kHighestExactStageFrequency ? hz : DesignFrequency(normalised) * rate;
 }
 

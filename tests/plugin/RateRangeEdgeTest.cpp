@@ -1,4 +1,6 @@
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -41,9 +43,9 @@ double AnalogDeskBell(double f, double centre, double gainDb)
     return std::abs(FilterClosedForms::RbjBell(f / centre, std::pow(10.0, gainDb / 40.0), q));
 }
 
-// A -40 dBFS 200 Hz tone with the peak band at +15 dB and 5000 Hz, at host
-// rates where 5000 Hz lies at or near half the rate: the band lifts it as
-// its analogue bell does (+0.15 dB), not the whole band.
+// A -40 dBFS 200 Hz tone with the peak band at 5000 Hz and +15 or -15 dB,
+// at host rates where 5000 Hz lies beyond or near half the rate: the band
+// lifts or lowers it as its analogue bell does (0.15 dB), not the whole band.
 TEST(RateRangeEdge, PeakBandAtTheTopLeavesLowFrequenciesAsItsAnalogueBell)
 {
     for (const double rate : {8000.0, 11025.0})
