@@ -2,7 +2,11 @@
 
 #include <cmath>
 
-std::optional<OversamplingFactor> ResolveOversampling(double choice, double hostRate)
+#include "dsp/dynamics/Limiter.h"
+
+namespace {
+
+std::optional<OversamplingFactor> ChosenFactor(double choice, double hostRate)
 {
     if (choice == 0.0)
         return kFactorNone;
@@ -20,4 +24,17 @@ std::optional<OversamplingFactor> ResolveOversampling(double choice, double host
         return kFactorNone;
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<OversamplingFactor> ResolveOversampling(double choice, double hostRate)
+{
+    std::optional<OversamplingFactor> factor = ChosenFactor(choice, hostRate);
+    // The limiter measures true peaks up to the highest rate its library
+    // takes, and would pass blocks untouched above it: a factor whose rate
+    // lies above steps down.
+    while (factor && *factor != kFactorNone && hostRate * (1 << *factor) > Limiter::kHighestRate)
+        factor = static_cast<OversamplingFactor>(*factor - 1);
+    return factor;
 }

@@ -13,7 +13,9 @@ inline constexpr int kAutoOversamplingRate = 192000;
 
 // The factor for a value of "Oversampling" ("None", "2X", "4X", "Auto") at
 // the host rate; "Auto" takes floor(192000 / rate): 4 or more gives 4x, 2 or
-// 3 gives 2x, less gives none. Nothing for a value outside the list.
+// 3 gives 2x, less gives none. A factor whose rate the limiter cannot run
+// at (4x above 705600 Hz) gives the highest one it can run at. Nothing for a
+// value outside the list.
 std::optional<OversamplingFactor> ResolveOversampling(double choice, double hostRate);
 
 inline int OversamplingLatency(OversamplingFactor factor)

@@ -306,10 +306,9 @@ void Vellumbra::ResetDsp()
     // yet is applied here.
     FollowHostBlockSize();
     PrepareLimiterStates();
-    // "Auto" follows the rate the host sets up with.
-    const double choice = GetParam(kOversampling)->Value();
-    if (choice == kOversamplingAuto)
-        ApplyOversamplingChoice(choice);
+    // The factor follows the rate the host sets up with: "Auto" chooses by
+    // it, and it decides whether the limiter can run at the factor chosen.
+    ApplyOversamplingChoice(GetParam(kOversampling)->Value());
     if (!ApplyPostedOversampling())
         ResetDspSettings();
 }

@@ -3,6 +3,8 @@
 // Test signals and their spectrum, free of gtest so that benchmarks can use
 // the same inputs as the tests.
 
+#include <algorithm>
+#include <cmath>
 #include <complex>
 #include <cstddef>
 #include <numbers>
@@ -59,5 +61,21 @@ inline std::complex<double> Transform(const std::vector<double>& samples, double
 inline double MagnitudeAt(const std::vector<double>& impulseResponse, double f, double rate)
 {
     return std::abs(Transform(impulseResponse, f / rate));
+}
+
+// What rings on after a tone stops: a unit sine at f for toneFrames, then
+// silence, is filtered by process (in place); the result is the largest
+// |sample| from `from` to `to` frames after the tone's end.
+template <class Process>
+double RingOutPeak(Process process, double f, double rate, std::size_t toneFrames, std::size_t from, std::size_t to)
+{
+    std::vector<double> samples(toneFrames + to, 0.0);
+    for (std::size_t k = 0; k < toneFrames; ++k)
+        samples[k] = std::sin(2.0 * kPi * f / rate * static_cast<double>(k));
+    process(samples);
+    double peak = 0.0;
+    for (std::size_t k = toneFrames + from; k < samples.size(); ++k)
+        peak = std::max(peak, std::abs(samples[k]));
+    return peak;
 }
 } // namespace test_signals

@@ -11,7 +11,7 @@ constexpr int kTruePeakMode = EBUR128_MODE_TRUE_PEAK | EBUR128_MODE_HISTOGRAM;
 
 // The rates the library measures at.
 constexpr unsigned long kLowestMeterRate = 16;
-constexpr unsigned long kHighestMeterRate = 2822400;
+constexpr unsigned long kHighestMeterRate = Limiter::kHighestRate;
 
 // The library has no reset, and a new state allocates. The part of the state
 // the limiter reads, the true-peak interpolator, remembers at most 24 frames

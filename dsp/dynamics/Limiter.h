@@ -28,6 +28,9 @@ class Limiter
 public:
     // A frame is gathered in a fixed array of this many samples.
     static constexpr int kMaxChannels = 8;
+    // The highest rate libebur128 measures at. Above it the limiter has no
+    // true-peak state and passes blocks unchanged, without its input gain.
+    static constexpr int kHighestRate = 2822400;
 
     Limiter() = default;
     Limiter(const Limiter&) = delete;

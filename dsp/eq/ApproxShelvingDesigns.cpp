@@ -112,6 +112,16 @@ void DesignInPasses(int count, Fill fill, DesignPair design)
     }
 }
 
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+double QuarterTurnSine()
+{
+    double sine = 0.0;
+    double cosine = 0.0;
+    ApproxSinCos(kQuarterTurn, &sine, &cosine);
+    return sine;
+}
+
 } // namespace
 
 namespace ApproxShelvingDetail {
@@ -140,7 +150,13 @@ BellAngle BellAngleOf(double sampleRate, double centreFrequency, double bandwidt
     double sine = 0.0;
     double cosine = 0.0;
     ApproxSinCos(w0, &sine, &cosine);
-    return {cosine, sine * std::sinh(bandwidthOctaves * 0.34657359027997264 * w0 / sine)};
+    // The bandwidth's prewarp w0 / sin w0 keeps the bell's width in octaves,
+    // but grows without bound towards half the rate, where the bell widens
+    // until it lifts everything. Above a quarter of the rate it stays at its
+    // value there, so a bell near the top leaves low frequencies alone.
+    const double warpAngle = std::min(w0, kQuarterTurn);
+    const double warpSine = warpAngle == w0 ? sine : QuarterTurnSine();
+    return {cosine, sine * std::sinh(bandwidthOctaves * 0.34657359027997264 * warpAngle / warpSine)};
 }
 
 } // namespace ApproxShelvingDetail

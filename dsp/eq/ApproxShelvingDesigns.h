@@ -12,7 +12,8 @@
 // high shelf and peaking bell, with sine and cosine from ApproxSinCos and, in
 // the two shelves, both square roots from ApproxSqrt (of |t|, so a steep slope
 // with a large gain still yields a filter). The power 10^(gain/40) and the
-// bell's sinh stay exact. Valid for 0 < frequency < sampleRate / 2.
+// bell's sinh stay exact. Valid for 0 < frequency < sampleRate / 2. Above a
+// quarter of the rate the bell's bandwidth is prewarped as at a quarter.
 
 void DesignLowShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad);
 void DesignHighShelf(double sampleRate, double frequency, double gainDb, double slope, Dsp::Biquad& biquad);

@@ -76,6 +76,14 @@ double OctavesFromQ(double x)
     return std::log(g + std::sqrt(g - 1.0)) / 0.6931471805599453;
 }
 
+// The frequency the designs are given for hz at rate: hz itself, except
+// where the stages' design rule moves it (near and beyond half the rate).
+double DesignHz(double hz, double rate)
+{
+    const double normalised = hz / std::max(rate, 1.0);
+    return normalised <= kHighestExactStageFrequency ? hz : DesignFrequency(normalised) * rate;
+}
+
 } // namespace
 
 EqFilterBand::EqFilterBand()
@@ -220,7 +228,7 @@ void EqFilterBand::ApplySampleRate()
     appliedDesignRate = sampleRate.load();
     SetOnAllDesigns(Dsp::idSampleRate, appliedDesignRate);
     // Only a limit that moves the designs' frequency touches it.
-    if (std::min(requestedDesignHz, kHighestStageFrequency * appliedDesignRate) != appliedDesignHz)
+    if (DesignHz(requestedDesignHz, appliedDesignRate) != appliedDesignHz)
         ApplyDesignFrequency();
 }
 
@@ -240,7 +248,7 @@ void EqFilterBand::UpdateFrequency()
 
 void EqFilterBand::ApplyDesignFrequency()
 {
-    appliedDesignHz = std::min(requestedDesignHz, kHighestStageFrequency * appliedDesignRate);
+    appliedDesignHz = DesignHz(requestedDesignHz, appliedDesignRate);
     SetOnAllDesigns(Dsp::idFrequency, appliedDesignHz);
 }
 

@@ -20,9 +20,9 @@
 // designs' defaults (44100 Hz, 2000 Hz, -6 dB, 1 octave), not at its own
 // stored settings.
 //
-// A frequency at or above half the rate, where the designs break down, is
-// designed just below it instead (as the tape stages are), also when a lower
-// rate arrives later.
+// A frequency near or beyond half the rate, where the designs break down, is
+// designed as the tape stages are (StageFrequency), also when a lower rate
+// arrives later.
 //
 // Threads: setters may be called from any thread. They only store the value
 // and mark it pending; Process applies what is pending at its start, so the
@@ -76,7 +76,8 @@ private:
     void ApplyPendingUpdates();
     void ApplySampleRate();
     void ApplyOrders(std::uint32_t typeMask);
-    // The designs' frequency: the requested one, kept below half the rate.
+    // The designs' frequency: the requested one, moved as StageFrequency
+    // moves it near and beyond half the rate.
     void ApplyDesignFrequency();
     void UpdateFrequency();
     void UpdateGain();
@@ -101,7 +102,7 @@ private:
 
     // Processing thread only: the rate the designs were given, the frequency
     // last requested of them and the one they were given, which differ only
-    // where half the rate limits it.
+    // near and beyond half the rate.
     double appliedDesignRate = Dsp::defaultParamValue(Dsp::idSampleRate);
     double requestedDesignHz = Dsp::defaultParamValue(Dsp::idFrequency);
     double appliedDesignHz = Dsp::defaultParamValue(Dsp::idFrequency);

@@ -30,6 +30,24 @@ TEST(OversamplingChoice, FixedChoicesIgnoreTheRate)
     EXPECT_FALSE(ResolveOversampling(4, 44100).has_value());
 }
 
+// The limiter measures up to 2,822,400 Hz: a factor whose processing rate
+// lies above steps down to the highest below.
+TEST(OversamplingChoice, FactorsStepDownToWhereTheLimiterRuns)
+{
+    struct Case
+    {
+        double choice;
+        double hostRate;
+        OversamplingFactor factor;
+    };
+    const Case cases[] = {
+        {2, 705600, kFactor4x},  {2, 705601, kFactor2x}, {2, 768000, kFactor2x},
+        {1, 768000, kFactor2x},  {2, 1411201, kFactorNone}, {3, 768000, kFactorNone},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveOversampling(c.choice, c.hostRate), c.factor) << c.choice << " at " << c.hostRate;
+}
+
 TEST(OversamplingChoice, AutoFollowsTheHostRate)
 {
     for (const AutoCase& c : kAutoCases)

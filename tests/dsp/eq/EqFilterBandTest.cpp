@@ -431,4 +431,74 @@ TEST(EqFilterBand, ClearedHistoriesFilterAsAfterSilence)
     }
 }
 
+// The bell a band shelf stands for, in dB at f: the analogue one at its
+// centre, with the Q its octaves give without the digital prewarp.
+double AnalogBellDb(double f, double centre, double gainDb, double octaves)
+{
+    const double q = 1.0 / (2.0 * std::sinh(std::log(2.0) / 2.0 * octaves));
+    return Db(std::abs(RbjBell(f / centre, std::pow(10.0, gainDb / 40.0), q)));
+}
+
+struct EdgeCase
+{
+    int rate;
+    int hz;
+    double gainDb;
+};
+
+// The desk's peak band at its highest frequencies at low rates: at or
+// beyond half the rate, and between a quarter and half of it.
+constexpr EdgeCase kEdgeBells[] = {
+    {8000, 5000, 15.0}, {8000, 5000, -15.0}, {8000, 4000, 15.0},   {11025, 5000, 15.0},
+    {11025, 5000, -15.0}, {8000, 3000, 15.0}, {16000, 5000, 15.0},
+};
+
+TEST(EqFilterBand, BellNearOrBeyondHalfTheRateLeavesLowFrequenciesAsItsAnalogBell)
+{
+    constexpr double kDeskPeakQ = 0.4;
+    for (const EdgeCase& c : kEdgeBells)
+    {
+        for (const double f : {100.0, 200.0})
+        {
+            EqFilterBand band;
+            band.SetSampleRate(c.rate);
+            band.SetType(kEqRbjBandShelf);
+            band.SetFrequency(c.hz);
+            band.SetGainDb(c.gainDb);
+            band.SetQ(kDeskPeakQ);
+            EXPECT_NEAR(Db(std::abs(MeasureResponse(band, f, c.rate))),
+                        AnalogBellDb(f, c.hz, c.gainDb, BandOctaves(kDeskPeakQ)), 0.15)
+                << c.rate << " Hz, bell at " << c.hz << " Hz, " << c.gainDb << " dB, f " << f;
+        }
+    }
+}
+
+// Shelves and bells set near, at and beyond half the rate: a tone just
+// below half the rate has died away 60 dB 50 ms after it stops.
+TEST(EqFilterBand, RingOutNearHalfTheRateFallsSixtyDecibelsWithinFiftyMilliseconds)
+{
+    constexpr int kRate8k = 8000;
+    for (const int code : {kEqRbjBandShelf, kEqRbjLowShelf, kEqRbjHighShelf})
+        for (const int hz : {3600, 3990, 4000, 5000, 8000, 12000, 40000})
+            for (const double gainDb : {15.0, -15.0})
+            {
+                EqFilterBand band;
+                band.SetSampleRate(kRate8k);
+                band.SetType(code);
+                band.SetFrequency(hz);
+                band.SetGainDb(gainDb);
+                band.SetQ(0.4);
+                band.SetChannels(1);
+                const auto run = [&](std::vector<double>& samples) {
+                    for (size_t i = 0; i < samples.size(); i += kBlock)
+                    {
+                        double* io[] = {samples.data() + i};
+                        band.Process(io, static_cast<int>(std::min<size_t>(kBlock, samples.size() - i)));
+                    }
+                };
+                EXPECT_LT(test_signals::RingOutPeak(run, 0.495 * kRate8k, kRate8k, 4000, 400, 800), 1e-3)
+                    << "type " << code << " at " << hz << " Hz, " << gainDb << " dB";
+            }
+}
+
 } // namespace

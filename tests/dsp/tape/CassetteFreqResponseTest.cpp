@@ -158,6 +158,41 @@ TEST_P(CassetteModelTest, StaysFiniteAndBoundedAtEveryRate)
     }
 }
 
+// A tone just below half the rate dies away once it stops: 50 ms after, at
+// every rate, what rings on lies 60 dB below it.
+TEST_P(CassetteModelTest, RingOutNearHalfTheRateFallsSixtyDecibelsWithinFiftyMilliseconds)
+{
+    for (const int rate : kRates)
+    {
+        const auto run = [&](std::vector<double>& samples) { samples = GetParam().process(rate, samples); };
+        const auto ms = [&](double t) { return static_cast<size_t>(t * rate / 1000.0); };
+        const double ringOut = test_signals::RingOutPeak(run, 0.495 * rate, rate, ms(500), ms(50), ms(100));
+        EXPECT_LT(ringOut, 1e-3) << "rate " << rate;
+    }
+}
+
+// Stages beyond 0.4 of the rate (up to 1.5 times the rate at 8000 Hz)
+// answer below 0.4 of the rate as their analogue prototypes do, to within
+// 2 dB (the bilinear transform's warping, prewarped at 0.4 of the rate);
+// the others as designed.
+TEST_P(CassetteModelTest, StagesBeyondTheTopFollowTheirAnaloguePrototypesBelowIt)
+{
+    for (const int rate : kRates)
+    {
+        const double fs = rate;
+        const std::vector<double> impulseResponse = GetParam().process(rate, UnitImpulse(1 << 16));
+        for (const double share : {0.05, 0.1, 0.2, 0.3, 0.35, 0.4})
+        {
+            const double f = share * fs;
+            double expected = 1.0;
+            for (const StageCase& stage : GetParam().stages)
+                expected *= stage.hz > 0.4 * fs ? PrototypeMagnitude(stage, f / stage.hz) : StageMagnitude(stage, f, fs);
+            EXPECT_NEAR(FilterClosedForms::Db(MagnitudeAt(impulseResponse, f, fs)), FilterClosedForms::Db(expected), 2.0)
+                << "rate " << rate << " Hz, f " << f << " Hz";
+        }
+    }
+}
+
 // The table's stages designed here from their arguments and run one after
 // another, each by its own Process over the whole block.
 class ReferenceModel

@@ -32,13 +32,20 @@ struct StageCase
     double qOrOrder;
 };
 
-// Stages reaching half the rate are expected just below it.
-constexpr double kHighestNormalisedFrequency = 0.499;
+// The prewarp K = tan(pi x) of a stage at x = hz / fs; beyond x = 0.4 the
+// stage is prewarped at 0.4 instead, K = tan(0.4 pi) x / 0.4, up to x = 1.5.
+inline double StagePrewarp(double hz, double fs)
+{
+    const double x = hz / fs;
+    if (x <= 0.4)
+        return std::tan(kPi * x);
+    return std::tan(kPi * 0.4) * std::min(x, 1.5) / 0.4;
+}
 
-inline double StageMagnitude(const StageCase& stage, double f, double fs)
+// |H| of a stage's analogue prototype at w, the frequency over the stage's.
+inline double PrototypeMagnitude(const StageCase& stage, double w)
 {
     using namespace FilterClosedForms;
-    const double w = Warped(f, std::min(stage.hz, kHighestNormalisedFrequency * fs), fs);
     switch (stage.kind)
     {
     case StageKind::RbjHighPass:
@@ -51,6 +58,13 @@ inline double StageMagnitude(const StageCase& stage, double f, double fs)
         return ButterworthHighPass(w, static_cast<int>(stage.qOrOrder));
     }
     return 0.0;
+}
+
+// |H| of the stage as designed at fs: its prototype seen through the
+// bilinear transform.
+inline double StageMagnitude(const StageCase& stage, double f, double fs)
+{
+    return PrototypeMagnitude(stage, std::tan(kPi * f / fs) / StagePrewarp(stage.hz, fs));
 }
 
 // The stages of the tape model for "Tape Type" (0, 1, 2: types I, II, IV)
