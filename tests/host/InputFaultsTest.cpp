@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/AudioFileReader.h"
+#include "host/DurationText.h"
 #include "host/HostError.h"
 #include "host/RealTimePlayer.h"
 #include "tests/host/HostTestFiles.h"
@@ -259,6 +260,29 @@ TEST_F(InputFaultsTest, APipeIsNamedAsOne)
     const std::string error = ErrorReading(fifo);
     EXPECT_NE(error.find("cannot read audio file '" + fifo + "': it is a pipe, "), std::string::npos) << error;
     close(writer);
+}
+
+TEST(DurationTextTest, AmountsThatReadAlikeGiveTheirFrames)
+{
+    struct Case
+    {
+        int64_t first;
+        int64_t second;
+        const char* firstText;
+        const char* secondText;
+    };
+    const Case cases[] = {
+        // 3.0300 s and 3.0295 s both print as 3.03 s.
+        {133623, 133601, "3.03 s (133623 frames)", "3.03 s (133601 frames)"},
+        {132300, 66150, "3.00 s", "1.50 s"},
+        {44100, 44100, "1.00 s", "1.00 s"},
+    };
+    for (const Case& c : cases)
+    {
+        const auto [first, second] = DistinctSeconds(c.first, c.second, 44100);
+        EXPECT_EQ(first, c.firstText);
+        EXPECT_EQ(second, c.secondText);
+    }
 }
 
 } // namespace
