@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <vector>
 
@@ -71,12 +70,26 @@ bool StartsPage(const std::vector<unsigned char>& bytes)
 }
 
 // The bytes from those read to the end, when they hold no page's capture
-// pattern anywhere; 0 when they do.
+// pattern anywhere; 0 when they do. Read a block at a time, each searched
+// with the end of the one before, so that no pattern is missed at a seam.
 uint64_t BytesToEnd(std::istream& in, const std::vector<unsigned char>& read)
 {
-    std::string rest(read.begin(), read.end());
-    rest.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return rest.find("OggS") == std::string::npos ? rest.size() : 0;
+    constexpr size_t kBlockBytes = 65536;
+    const std::string capture = "OggS";
+    std::string block(read.begin(), read.end());
+    uint64_t bytes = block.size();
+    for (std::vector<char> next(kBlockBytes);;)
+    {
+        if (block.find(capture) != std::string::npos)
+            return 0;
+        in.read(next.data(), static_cast<std::streamsize>(next.size()));
+        const auto got = static_cast<size_t>(in.gcount());
+        if (got == 0)
+            return bytes;
+        bytes += got;
+        block.erase(0, block.size() - std::min(block.size(), capture.size() - 1));
+        block.append(next.data(), got);
+    }
 }
 
 struct StreamState
