@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
 
 #include "host/DurationText.h"
 #include "host/HostError.h"
@@ -43,7 +44,13 @@ void AllowFloatOutput(mpg123_handle* handle)
 
 bool Mp3FileReader::Recognises(const std::string& path)
 {
+    // A file that starts with an ID3v2 tag is MPEG audio, whatever the tag
+    // says of its size: libsndfile would hand a broken one to a libmpg123
+    // that speaks on standard error.
     std::ifstream in(path, std::ios::binary);
+    char start[3] = {};
+    if (in.read(start, sizeof start) && std::string_view(start, sizeof start) == "ID3")
+        return true;
     return FirstMpegFrame(in).has_value();
 }
 

@@ -311,11 +311,17 @@ TEST_F(Mp3InputTest, TheFrameWalkGoesPastJunkAndTagsAsTheDecoderDoes)
     std::string xingOnly = first;
     xingOnly.replace(xingOnly.find("LAME"), 4, 4, '\0');
     WriteBytes(PathFor("padded-cut.mp3"), std::string(2, '\0') + xingOnly.substr(0, xingOnly.size() / 2));
+    // An ID3v2 tag whose size runs 10 bytes past its end, into the audio.
+    const std::string shortTag = std::string("ID3\x03\x00\x00\x00\x00\x00\x28", 10) + "TIT2" +
+                                 std::string("\x00\x00\x7f\xff\x00\x00", 6) + std::string(20, 'x');
+    WriteBytes(PathFor("short-tag.mp3"), shortTag + first);
     testing::internal::CaptureStderr();
     const std::string error = ErrorOpeningAndReading(PathFor("padded-cut.mp3"));
+    const std::string tagged = ErrorOpeningAndReading(PathFor("short-tag.mp3"));
     // libmpg123's own warnings stay off the host's standard error.
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_NE(error.find("is cut short: its header announces 1.0"), std::string::npos) << error;
+    EXPECT_EQ(tagged, "");
 }
 
 TEST_F(Mp3InputTest, AmountsThatReadAlikeInSecondsAreGivenInFramesToo)
