@@ -88,7 +88,6 @@ bool CafDataAnnouncesMore(const std::string& log, int64_t frames)
     return (dataBytes - kCafEditCountBytes) / packetBytes > frames;
 }
 
-
 std::string InputHeaderFault(const std::string& log, const SF_INFO& info, std::istream& bytes)
 {
     const int container = info.format & SF_FORMAT_TYPEMASK;

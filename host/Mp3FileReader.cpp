@@ -112,8 +112,8 @@ Mp3FileReader::Mp3FileReader(const std::string& path) : path(path)
     };
     if (layout.vbriFrames)
     {
-        // libmpg123 counts the VBRI frame among the audio and estimates the
-        // length; the frames behind that frame are the ones it counts.
+        // libmpg123 reads no VBRI part: it estimates the length and decodes
+        // the VBRI frame as audio. The part counts the frames behind it.
         if (layout.framesAfterFirst < *layout.vbriFrames)
         {
             const int samples = mpg123_spf(decoder);
