@@ -299,7 +299,12 @@ TEST_F(Mp3InputTest, TheFrameWalkGoesPastJunkAndTagsAsTheDecoderDoes)
     // An ID3v2 tag of 32 bytes (its size in 7-bit bytes), an ID3v1 tag.
     const std::string id3v2 = std::string("ID3\x03\x00\x00\x00\x00\x00\x20", 10) + std::string(32, '\0');
     const std::string id3v1 = "TAG" + std::string(125, 'x');
-    for (const std::string& between : {std::string(1, '\0'), id3v1, id3v2})
+    // Nine ID3v1 tags: more bytes than the junk the decoder looks past, but
+    // it skips each tag whole.
+    std::string id3v1s;
+    for (int i = 0; i < 9; ++i)
+        id3v1s += id3v1;
+    for (const std::string& between : {std::string(1, '\0'), id3v1, id3v2, id3v1s})
     {
         SCOPED_TRACE(between.size());
         WriteBytes(PathFor("joined.mp3"), first + between + second);
