@@ -87,7 +87,10 @@ inline std::string WithVbriHeaderFrame(const std::string& stream, uint32_t frame
     bigEndian(75, 2);  // quality
     bigEndian(static_cast<uint32_t>(stream.size()), 4);
     bigEndian(frames, 4);
-    bigEndian(0, 8); // no seek table
+    // An empty seek table: no entries, scale 1, 2 bytes an entry, no frames
+    // an entry.
+    for (const uint32_t field : {0u, 1u, 2u, 0u})
+        bigEndian(field, 2);
     std::string header = stream.substr(0, 4);
     header[2] = static_cast<char>(0x10 | (header[2] & 0x0C)); // bit-rate index 1, no padding
     std::string frame = header + std::string(MpegFrameAt(header, 0)->bytes - 4, '\0');
