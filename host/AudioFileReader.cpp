@@ -1,12 +1,12 @@
 #include "host/AudioFileReader.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
+#include <fstream>
 
+#include "host/DurationText.h"
 #include "host/HostError.h"
 #include "host/InputHeaderChecks.h"
-#include "host/OggPages.h"
 #include "host/TextCase.h"
 
 namespace {
@@ -43,13 +43,6 @@ std::string OpenFailure(int error, const std::string& detail)
     }
 }
 
-std::string Seconds(int64_t frames, int sampleRate)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / sampleRate);
-    return text;
-}
-
 } // namespace
 
 AudioFileReader::AudioFileReader(const std::string& path) : path(path)
@@ -57,8 +50,17 @@ AudioFileReader::AudioFileReader(const std::string& path) : path(path)
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         throw HostError("cannot read audio file '" + path + "': there is no such file");
-    if (std::filesystem::is_directory(path, error))
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status))
         throw HostError("cannot read audio file '" + path + "': it is a folder");
+    // Each input is read twice, once to check it whole and once for its
+    // audio: a stream gives its bytes only once.
+    const std::string once = ", which gives its bytes only once, and the host reads an input twice (to check it "
+                             "whole, then to render it); save it to a file first";
+    if (std::filesystem::is_fifo(status) || std::filesystem::is_socket(status))
+        throw HostError("cannot read audio file '" + path + "': it is a pipe" + once);
+    if (std::filesystem::is_character_file(status))
+        throw HostError("cannot read audio file '" + path + "': it is a device" + once);
     if (!Mp3FileReader::Recognises(path))
         OpenLibsndfile();
     if (file == nullptr)
@@ -102,31 +104,10 @@ void AudioFileReader::OpenLibsndfile()
     }
 }
 
-// What, beyond what libsndfile refuses itself, makes the file a cut or a
-// stream libsndfile would read only in part; empty when nothing does.
 std::string AudioFileReader::HeaderFault() const
 {
-    const std::string cut = "; it was probably not completely written or copied";
-    const std::string log = LibsndfileLog(file);
-    const int container = info.format & SF_FORMAT_TYPEMASK;
-    if (HeaderAnnouncesMore(log) || (container == SF_FORMAT_CAF && CafDataAnnouncesMore(log, info.frames)))
-    {
-        return "is cut short: its header announces more audio than the file holds (only " +
-               Seconds(info.frames, info.samplerate) + " of audio are there)" + cut;
-    }
-    if (container != SF_FORMAT_OGG)
-        return {};
-    const OggPages pages = WalkOggPages(path);
-    if (pages.damagedAt)
-        return "is damaged: its Ogg pages break off at byte " + std::to_string(*pages.damagedAt);
-    if (pages.cutShort || info.frames == SF_COUNT_MAX)
-        return "is cut short: its last Ogg page, which gives the stream's length, is missing" + cut;
-    if (pages.streams > 1)
-    {
-        return "is a chained Ogg file, " + std::to_string(pages.streams) +
-               " streams one after another, of which only the first would be read; render each stream on its own";
-    }
-    return {};
+    std::ifstream bytes(path, std::ios::binary);
+    return InputHeaderFault(LibsndfileLog(file), info, bytes);
 }
 
 void AudioFileReader::OpenMp3()
@@ -170,9 +151,10 @@ int64_t AudioFileReader::ReadLibsndfile(int64_t frames)
     const bool endsEarly = got < frames && info.frames != SF_COUNT_MAX && position + got < info.frames;
     if (failed || endsEarly)
     {
-        throw HostError("audio file '" + path + "' is cut short or damaged: its audio breaks off after " +
-                        Seconds(position + std::max<sf_count_t>(got, 0), info.samplerate) + " of the " +
-                        Seconds(info.frames, info.samplerate) + " its header announces" +
+        const auto [held, announced] =
+            DistinctSeconds(position + std::max<sf_count_t>(got, 0), info.frames, info.samplerate);
+        throw HostError("audio file '" + path + "' is cut short or damaged: its audio breaks off after " + held +
+                        " of the " + announced + " its header announces" +
                         (failed ? " (libsndfile says: " + LibraryText(sf_strerror(file)) + ")" : ""));
     }
     return got;

@@ -65,6 +65,16 @@ output files:
   An output appears only when it is complete: when a command fails or is interrupted (Ctrl-C,
   kill, disk full) an earlier file of that name stays as it was and nothing else is left behind.
 
+input files:
+  render and edit --input take any mono or stereo file libsndfile reads; MPEG audio goes through
+  libmpg123 to its last frame, past tags and junk between frames as the decoder goes, and the
+  frame count of its Xing, Info or VBRI frame is held against the frames there. An input holding
+  less audio than its header announces is refused as cut short (edit --input reads as the audio
+  arrives, whatever the header claims); an Ogg file whose pages break off, fail their checksum or
+  give a stream's length that goes back or is missing is refused as damaged, and a chained or
+  grouped (multiplexed) one as holding more than one stream. A pipe is refused as one: an input
+  is read twice, checked whole and then rendered, so save it to a file first.
+
 state files:
   save-state writes a file ending in .json as the plain state document, readable and editable:
   {"bypass": false, "params": [{"name": "Mixer Enabled", "value": 1.0}, ...], "version": "1.0.1"}

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cstdint>
+#include <istream>
 #include <string>
 
 // What libsndfile found on opening a file, held against what the file's
@@ -12,8 +13,8 @@
 std::string LibsndfileLog(SNDFILE* file);
 
 // Whether the log shows the header announcing more data than the file holds:
-// a line "<chunk> : <announced> (should be <there>)" with more announced than
-// there, or a frame count that the header gives and the data do not match.
+// a chunk's line "<chunk> : <announced> (should be <there>)" with more
+// announced than there (a field's line, indented, gives no size), or a frame count that the header gives and the data do not match.
 // A streamed file announces the largest size instead, meaning "unknown".
 bool HeaderAnnouncesMore(const std::string& log);
 
@@ -22,3 +23,9 @@ bool HeaderAnnouncesMore(const std::string& log);
 // missing bytes pass).
 bool CafDataAnnouncesMore(const std::string& log, int64_t frames);
 
+
+// What, beyond what libsndfile refuses itself, makes the file it opened as
+// `info` (its log `log`, its bytes `bytes`) a cut or a stream libsndfile
+// would read only in part, as the end of a sentence that starts with the
+// file's name ("is cut short: ..."); empty when nothing does.
+std::string InputHeaderFault(const std::string& log, const SF_INFO& info, std::istream& bytes);

@@ -4,9 +4,10 @@
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
+#include <string_view>
 
+#include "host/DurationText.h"
 #include "host/HostError.h"
 #include "host/MpegFrames.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 // Frames per decoder call: bounds the decoding buffer.
 constexpr int64_t kChunkFrames = 4096;
-constexpr size_t kId3HeaderBytes = 10;
 
 int LayerFormat(int layer)
 {
@@ -27,13 +27,6 @@ int LayerFormat(int layer)
     default:
         return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
     }
-}
-
-std::string Seconds(int64_t frames, int sampleRate)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f s", static_cast<double>(frames) / sampleRate);
-    return text;
 }
 
 // Float output at every rate MPEG has, in the stream's own channel count.
@@ -51,18 +44,14 @@ void AllowFloatOutput(mpg123_handle* handle)
 
 bool Mp3FileReader::Recognises(const std::string& path)
 {
+    // A file that starts with an ID3v2 tag is MPEG audio, whatever the tag
+    // says of its size: libsndfile would hand a broken one to a libmpg123
+    // that speaks on standard error.
     std::ifstream in(path, std::ios::binary);
-    unsigned char bytes[kId3HeaderBytes] = {};
-    in.read(reinterpret_cast<char*>(bytes), sizeof bytes);
-    if (in.gcount() < 4)
-        return false;
-    in.clear();
-    if (const size_t tag = Id3TagBytes(bytes))
-    {
-        if (!in.seekg(static_cast<std::streamoff>(tag)) || !in.read(reinterpret_cast<char*>(bytes), 4))
-            return false;
-    }
-    return ParseMpegFrameHeader(bytes).has_value();
+    char start[3] = {};
+    if (in.read(start, sizeof start) && std::string_view(start, sizeof start) == "ID3")
+        return true;
+    return FirstMpegFrame(in).has_value();
 }
 
 Mp3FileReader::Mp3FileReader(const std::string& path) : path(path)
@@ -115,12 +104,28 @@ Mp3FileReader::Mp3FileReader(const std::string& path) : path(path)
     if (mpg123_scan(decoder) != MPG123_OK)
         throw HostError("audio file '" + path + "' is damaged (libmpg123 says: " + mpg123_strerror(decoder) + ")");
     const off_t held = mpg123_length(decoder);
-    if (lengthHeader && mpg123_framelength(decoder) < announcedFrames)
+    const auto cutShort = [this](int64_t announcedSamples, int64_t heldSamples) {
+        const auto [announcedText, heldText] = DistinctSeconds(announcedSamples, heldSamples, sampleRate);
+        return HostError("audio file '" + this->path + "' is cut short: its header announces " + announcedText +
+                         " of audio, the file holds only " + heldText +
+                         "; it was probably not completely written or copied");
+    };
+    if (layout.vbriFrames)
     {
-        throw HostError("audio file '" + path + "' is cut short: its header announces " +
-                        Seconds(announced, sampleRate) + " of audio, the file holds only " +
-                        Seconds(std::max<off_t>(held, 0), sampleRate) +
-                        "; it was probably not completely written or copied");
+        // libmpg123 reads no VBRI part: it estimates the length and decodes
+        // the VBRI frame as audio. The part counts the frames behind it.
+        if (layout.framesAfterFirst < *layout.vbriFrames)
+        {
+            const int samples = mpg123_spf(decoder);
+            throw cutShort(*layout.vbriFrames * samples, layout.framesAfterFirst * samples);
+        }
+    }
+    else if (lengthHeader && mpg123_framelength(decoder) < announcedFrames)
+    {
+        // What the scan gives still holds the encoder's padding: the frames
+        // missing from the announced length tell what is there.
+        const int64_t missing = (announcedFrames - mpg123_framelength(decoder)) * mpg123_spf(decoder);
+        throw cutShort(announced, std::max<int64_t>(announced - missing, 0));
     }
     if (held <= 0)
         throw HostError("cannot read audio file '" + path + "': it holds no audio");

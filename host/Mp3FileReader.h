@@ -15,8 +15,8 @@ struct mpg123_handle_struct;
 class Mp3FileReader
 {
 public:
-    // Whether the file starts, after an ID3v2 tag if any, with the header of
-    // an MPEG audio frame.
+    // Whether the file starts with an ID3v2 tag or, after zero bytes as far
+    // as the decoder looks past junk, with an MPEG audio frame.
     static bool Recognises(const std::string& path);
 
     // Scans the whole stream for its true length. Throws HostError, in a

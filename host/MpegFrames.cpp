@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -12,7 +13,15 @@ constexpr size_t kFrameHeaderBytes = 4;
 // Enough of a header frame to hold its Xing or VBRI fields.
 constexpr size_t kHeaderFrameBytes = 64;
 constexpr size_t kVbriAt = kFrameHeaderBytes + 32;
+// "VBRI", then its version, delay, quality and byte count, then its frames.
+constexpr size_t kVbriFramesAt = kVbriAt + 14;
 constexpr unsigned char kXingFramesFlag = 0x01;
+constexpr size_t kId3v1Bytes = 128;
+// libmpg123's resync limit: the junk it looks past for the next frame.
+constexpr size_t kResyncLimit = 1024;
+// Frames in a row, each where the one before ends, that make a sync word
+// found in junk a frame rather than a chance pattern.
+constexpr int kConfirmingFrames = 3;
 
 // Kilobits a second by bit-rate index: MPEG-1 layers I to III, then MPEG-2
 // and 2.5 layer I, then their layers II and III.
@@ -52,6 +61,94 @@ bool GivesFrameCount(const std::vector<unsigned char>& frame)
     if ((tagAt(xing, "Xing") || tagAt(xing, "Info")) && (frame[xing + 7] & kXingFramesFlag) != 0)
         return true;
     return tagAt(kVbriAt, "VBRI");
+}
+
+std::optional<int64_t> VbriFrames(const std::vector<unsigned char>& frame)
+{
+    const std::string_view tag = "VBRI";
+    if (frame.size() < kVbriFramesAt + 4 || !std::equal(tag.begin(), tag.end(), frame.begin() + static_cast<long>(kVbriAt)))
+        return std::nullopt;
+    int64_t frames = 0;
+    for (size_t i = kVbriFramesAt; i < kVbriFramesAt + 4; ++i)
+        frames = frames << 8 | frame[i];
+    return frames;
+}
+
+std::vector<unsigned char> BytesAt(std::istream& in, uint64_t at, size_t count)
+{
+    std::vector<unsigned char> bytes(count);
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(at));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
+    bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    return bytes;
+}
+
+// A frame whose header starts `bytes` and gives its size.
+std::optional<MpegFrameHeader> SizedFrame(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < kFrameHeaderBytes)
+        return std::nullopt;
+    const std::optional<MpegFrameHeader> frame = ParseMpegFrameHeader(bytes.data());
+    return frame && frame->bytes > 0 ? frame : std::nullopt;
+}
+
+// The bytes of the tag (ID3v2 or ID3v1) that starts `bytes`; 0 for none.
+size_t TagBytes(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() >= kId3HeaderBytes)
+    {
+        if (const size_t id3 = Id3TagBytes(bytes.data()))
+            return id3;
+    }
+    const std::string_view id3v1 = "TAG";
+    const bool v1 = bytes.size() >= id3v1.size() && std::equal(id3v1.begin(), id3v1.end(), bytes.begin());
+    return v1 ? kId3v1Bytes : 0;
+}
+
+// Whether frames of one rate follow each other from `at`, as many as
+// confirm a frame found in junk, or fewer up to the end or a tag.
+bool FramesFollow(std::istream& in, uint64_t at)
+{
+    std::optional<int> rate;
+    for (int i = 0; i < kConfirmingFrames; ++i)
+    {
+        const std::vector<unsigned char> bytes = BytesAt(in, at, kId3HeaderBytes);
+        if (i > 0 && (bytes.empty() || TagBytes(bytes) > 0))
+            return true;
+        const std::optional<MpegFrameHeader> frame = SizedFrame(bytes);
+        if (!frame || (rate && frame->sampleRate != *rate))
+            return false;
+        rate = frame->sampleRate;
+        at += frame->bytes;
+    }
+    return true;
+}
+
+// The next frame from `at` on: past tags, and past junk as far as the
+// decoder looks.
+std::optional<uint64_t> NextFrame(std::istream& in, uint64_t at)
+{
+    for (;;)
+    {
+        const std::vector<unsigned char> bytes = BytesAt(in, at, kId3HeaderBytes);
+        if (bytes.size() < kFrameHeaderBytes)
+            return std::nullopt;
+        if (const size_t tag = TagBytes(bytes))
+        {
+            at += tag;
+            continue;
+        }
+        if (SizedFrame(bytes))
+            return at;
+        const std::vector<unsigned char> junk = BytesAt(in, at, kResyncLimit + kFrameHeaderBytes);
+        for (size_t skip = 1; skip + kFrameHeaderBytes <= junk.size(); ++skip)
+        {
+            if (junk[skip] == 0xFF && FramesFollow(in, at + skip))
+                return at + skip;
+        }
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -95,38 +192,55 @@ std::optional<MpegFrameHeader> ParseMpegFrameHeader(const unsigned char* bytes)
     return frame;
 }
 
-MpegStreamLayout WalkMpegFrames(const std::string& path)
+std::optional<uint64_t> FirstMpegFrame(std::istream& in)
+{
+    // Only zeros count as junk here: sync words turn up inside other
+    // formats' data, which other junk may be the start of.
+    uint64_t at = 0;
+    for (std::vector<unsigned char> bytes; (bytes = BytesAt(in, at, kId3HeaderBytes)).size() >= kFrameHeaderBytes;)
+    {
+        if (const size_t tag = TagBytes(bytes))
+            at += tag;
+        else if (bytes[0] == 0 && at < kResyncLimit)
+            ++at;
+        else
+            return SizedFrame(bytes) ? std::optional<uint64_t>(at) : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+MpegStreamLayout WalkMpegFrames(std::istream& in)
 {
     MpegStreamLayout layout;
-    std::ifstream in(path, std::ios::binary);
-    unsigned char id3[kId3HeaderBytes] = {};
-    if (!in.read(reinterpret_cast<char*>(id3), sizeof id3))
-        return layout;
-    std::streamoff position = static_cast<std::streamoff>(Id3TagBytes(id3));
     std::optional<int> firstRate;
     int64_t frames = 0;
-    for (;;)
+    for (std::optional<uint64_t> at = NextFrame(in, 0); at;)
     {
-        std::vector<unsigned char> bytes(kHeaderFrameBytes);
-        in.clear();
-        in.seekg(position);
-        in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        bytes.resize(static_cast<size_t>(in.gcount()));
-        const std::optional<MpegFrameHeader> frame =
-            bytes.size() >= kFrameHeaderBytes ? ParseMpegFrameHeader(bytes.data()) : std::nullopt;
-        if (!frame || frame->bytes == 0)
-            return layout;
+        const std::vector<unsigned char> bytes = BytesAt(in, *at, kHeaderFrameBytes);
+        const MpegFrameHeader frame = *SizedFrame(bytes);
         if (!firstRate)
         {
-            firstRate = frame->sampleRate;
+            firstRate = frame.sampleRate;
             layout.announcesFrameCount = GivesFrameCount(bytes);
+            layout.vbriFrames = VbriFrames(bytes);
         }
-        else if (frame->sampleRate != *firstRate)
+        else if (frame.sampleRate != *firstRate)
         {
-            layout.rateChange = MpegRateChange{*firstRate, frame->sampleRate, frames};
+            layout.rateChange = MpegRateChange{*firstRate, frame.sampleRate, frames};
             return layout;
         }
-        frames += frame->samples;
-        position += static_cast<std::streamoff>(frame->bytes);
+        else
+        {
+            ++layout.framesAfterFirst;
+        }
+        frames += frame.samples;
+        at = NextFrame(in, *at + frame.bytes);
     }
+    return layout;
+}
+
+MpegStreamLayout WalkMpegFrames(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return WalkMpegFrames(in);
 }

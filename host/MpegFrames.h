@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <string>
 
@@ -37,10 +38,21 @@ struct MpegStreamLayout
     // Whether the first frame is a header frame (Xing, Info or VBRI) that
     // gives the stream's frame count.
     bool announcesFrameCount = false;
+    // The frame count a VBRI header frame gives: libmpg123 reads only Xing
+    // and Info parts, and decodes a VBRI frame as audio.
+    std::optional<int64_t> vbriFrames;
+    // The frames after the first, up to the end of the walk.
+    int64_t framesAfterFirst = 0;
     // The first frame at another sample rate than the stream's first.
     std::optional<MpegRateChange> rateChange;
 };
 
-// Walks the file's frames from the first, behind an ID3v2 tag if any, to
-// the first bytes that are no frame (the end, a closing tag).
+// Where the stream's first frame starts, behind ID3v2 tags and zero bytes as
+// far as the decoder looks past junk; none when no frame starts there.
+std::optional<uint64_t> FirstMpegFrame(std::istream& in);
+
+// Walks the stream's frames from the first to its end, past tags (ID3v1 and
+// ID3v2) and junk between frames as the decoder does, or up to junk it would
+// not look past.
+MpegStreamLayout WalkMpegFrames(std::istream& in);
 MpegStreamLayout WalkMpegFrames(const std::string& path);

@@ -13,6 +13,7 @@ namespace {
 constexpr int kDemoRate = 48000;
 constexpr int kDemoChannels = 2;
 constexpr int kDemoSeconds = 8;
+constexpr int64_t kLoadChunkFrames = 65536;
 
 } // namespace
 
@@ -28,15 +29,19 @@ LoopSignal LoadLoopSignal(const std::string& path)
         demo.Read(pointers, frames);
         return signal;
     }
+    // Read as the audio arrives: a header may claim far more than is there.
     AudioFileReader reader(path);
     signal.sampleRate = reader.SampleRate();
-    signal.channels.assign(static_cast<size_t>(reader.Channels()), std::vector<double>(static_cast<size_t>(reader.Frames())));
+    signal.channels.resize(static_cast<size_t>(reader.Channels()));
+    std::vector<std::vector<double>> chunk(signal.channels.size(), std::vector<double>(kLoadChunkFrames));
     std::vector<double*> pointers;
-    for (auto& channel : signal.channels)
+    for (auto& channel : chunk)
         pointers.push_back(channel.data());
-    const int64_t read = reader.Read(pointers.data(), reader.Frames());
-    for (auto& channel : signal.channels)
-        channel.resize(static_cast<size_t>(read));
+    for (int64_t read; (read = reader.Read(pointers.data(), kLoadChunkFrames)) > 0;)
+    {
+        for (size_t c = 0; c < chunk.size(); ++c)
+            signal.channels[c].insert(signal.channels[c].end(), chunk[c].begin(), chunk[c].begin() + read);
+    }
     return signal;
 }
 

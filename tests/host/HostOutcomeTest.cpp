@@ -285,7 +285,7 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
          "", {}, {"out.wav"}, {}, {}},
         {{"render", "tenth.ogg", "out.wav"}, 1, {"audio file 'tenth.ogg' is cut short"}, "", {}, {"out.wav"}, {}, {}},
         {{"render", "flipped.ogg", "out.wav"},
-         1, {"audio file 'flipped.ogg' is damaged: its Ogg pages break off at byte "}, "", {}, {"out.wav"}, {}, {}},
+         1, {"audio file 'flipped.ogg' is damaged: its Ogg page at byte ", " fails its checksum"}, "", {}, {"out.wav"}, {}, {}},
         {{"render", "chained.ogg", "out.wav"},
          1, {"audio file 'chained.ogg' is a chained Ogg file, 2 streams one after another, of which only the first would be read; render each stream on its own"},
          "", {}, {"out.wav"}, {}, {}},

@@ -261,4 +261,87 @@ TEST_F(Mp3InputTest, AStreamWhoseSampleRateChangesPartWayIsRefused)
     EXPECT_GT(reader.Frames(), 2 * 44100);
 }
 
+TEST_F(Mp3InputTest, AVbriHeaderFrameGivesTheFrameCount)
+{
+    // The header frame is smaller than the average frame: an estimate from
+    // the file's size and that frame runs long.
+    const std::string stream = WriteMp3("vbr.mp3", 44100, 2, 3 * 44100, 44100, true, 0.05);
+    const int64_t behind = *MpegSamples(stream, MpegFrameAt(stream, 0)->bytes) / 1152;
+    const std::string whole = WithVbriHeaderFrame(stream, static_cast<uint32_t>(behind));
+    ASSERT_LT(MpegFrameAt(whole, 0)->bytes * static_cast<size_t>(behind + 1), whole.size());
+    WriteBytes(PathFor("whole.mp3"), whole);
+    EXPECT_EQ(ErrorOpeningAndReading(PathFor("whole.mp3")), "");
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        const char* announced;
+    };
+    const Case cases[] = {
+        {"half.mp3", whole.substr(0, whole.size() / 2), "3.0"},
+        {"claims-more.mp3", WithVbriHeaderFrame(stream, 0xFFFFFFFFu), "112195064.03 s"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteBytes(PathFor(c.name), c.bytes);
+        const std::string error = ErrorOpeningAndReading(PathFor(c.name));
+        EXPECT_NE(error.find("is cut short: its header announces " + std::string(c.announced)), std::string::npos)
+            << error;
+    }
+}
+
+TEST_F(Mp3InputTest, TheFrameWalkGoesPastJunkAndTagsAsTheDecoderDoes)
+{
+    const std::string first = WriteMp3("first.mp3", 44100, 2, 44100, 22050, true, 0.25);
+    const std::string second = WriteMp3("second.mp3", 48000, 2, 48000, 24000, true, 0.25);
+    // An ID3v2 tag of 32 bytes (its size in 7-bit bytes), an ID3v1 tag.
+    const std::string id3v2 = std::string("ID3\x03\x00\x00\x00\x00\x00\x20", 10) + std::string(32, '\0');
+    const std::string id3v1 = "TAG" + std::string(125, 'x');
+    // Nine ID3v1 tags: more bytes than the junk the decoder looks past, but
+    // it skips each tag whole.
+    std::string id3v1s;
+    for (int i = 0; i < 9; ++i)
+        id3v1s += id3v1;
+    for (const std::string& between : {std::string(1, '\0'), id3v1, id3v2, id3v1s})
+    {
+        SCOPED_TRACE(between.size());
+        WriteBytes(PathFor("joined.mp3"), first + between + second);
+        const std::string error = ErrorOpeningAndReading(PathFor("joined.mp3"));
+        EXPECT_NE(error.find("changes its sample rate part-way, from 44100 Hz to 48000 Hz at 1.0"), std::string::npos)
+            << error;
+    }
+    // Junk in front of a header frame without its LAME part, cut in half.
+    std::string xingOnly = first;
+    xingOnly.replace(xingOnly.find("LAME"), 4, 4, '\0');
+    WriteBytes(PathFor("padded-cut.mp3"), std::string(2, '\0') + xingOnly.substr(0, xingOnly.size() / 2));
+    // An ID3v2 tag whose size runs 10 bytes past its end, into the audio.
+    const std::string shortTag = std::string("ID3\x03\x00\x00\x00\x00\x00\x28", 10) + "TIT2" +
+                                 std::string("\x00\x00\x7f\xff\x00\x00", 6) + std::string(20, 'x');
+    WriteBytes(PathFor("short-tag.mp3"), shortTag + first);
+    testing::internal::CaptureStderr();
+    const std::string error = ErrorOpeningAndReading(PathFor("padded-cut.mp3"));
+    const std::string tagged = ErrorOpeningAndReading(PathFor("short-tag.mp3"));
+    // libmpg123's own warnings stay off the host's standard error.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(error.find("is cut short: its header announces 1.0"), std::string::npos) << error;
+    EXPECT_EQ(tagged, "");
+}
+
+TEST_F(Mp3InputTest, AmountsThatReadAlikeInSecondsAreGivenInFramesToo)
+{
+    // The last frame missing: what is there differs from the announced by
+    // less than a hundredth of a second after the encoder's padding.
+    const std::string whole = WriteMp3("whole.mp3", 44100, 2, 3 * 44100, 44100, true, 0.25);
+    WriteBytes(PathFor("last-frame.mp3"), whole.substr(0, whole.size() - MpegFrameAt(whole, 0)->bytes / 4));
+    const std::string error = ErrorOpeningAndReading(PathFor("last-frame.mp3"));
+    const std::string announces = "its header announces ", holds = "the file holds only ";
+    ASSERT_NE(error.find(holds), std::string::npos) << error;
+    const size_t from = error.find(announces) + announces.size();
+    const std::string announced = error.substr(from, error.find(" of audio") - from);
+    const std::string held = error.substr(error.find(holds) + holds.size(), announced.size());
+    EXPECT_NE(announced, held) << error;
+}
+
 } // namespace

@@ -72,6 +72,32 @@ inline std::string WithoutFirstFrame(const std::string& stream)
     return first ? stream.substr(first->bytes) : std::string();
 }
 
+// The stream with its first frame made a VBRI header frame (as Fraunhofer's
+// encoders write) giving `frames`: a layer III frame at 32 kbit/s, silent,
+// with the VBRI part 32 bytes behind its header.
+inline std::string WithVbriHeaderFrame(const std::string& stream, uint32_t frames)
+{
+    std::string vbri = "VBRI";
+    const auto bigEndian = [&vbri](uint32_t value, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            vbri.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    };
+    bigEndian(1, 2);   // version
+    bigEndian(576, 2); // delay
+    bigEndian(75, 2);  // quality
+    bigEndian(static_cast<uint32_t>(stream.size()), 4);
+    bigEndian(frames, 4);
+    // An empty seek table: no entries, scale 1, 2 bytes an entry, no frames
+    // an entry.
+    for (const uint32_t field : {0u, 1u, 2u, 0u})
+        bigEndian(field, 2);
+    std::string header = stream.substr(0, 4);
+    header[2] = static_cast<char>(0x10 | (header[2] & 0x0C)); // bit-rate index 1, no padding
+    std::string frame = header + std::string(MpegFrameAt(header, 0)->bytes - 4, '\0');
+    frame.replace(36, vbri.size(), vbri);
+    return frame + stream.substr(MpegFrameAt(stream, 0)->bytes);
+}
+
 inline std::string FileBytes(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
