@@ -27,6 +27,7 @@
 #include "host/SettingsInTurn.h"
 #include "host/StateDocumentFault.h"
 #include "host/StateFile.h"
+#include "host/StateFraming.h"
 #include "host/validate/Validate.h"
 
 namespace {
@@ -65,15 +66,20 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std
     if (!options.stateToLoad.empty())
     {
         const auto bytes = ReadStateFile(options.stateToLoad);
+        const auto refusal = [&](const std::string& fault) {
+            return HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name +
+                             (fault.empty() ? "" : ": " + fault));
+        };
+        const std::string framingFault = StateFramingFault(bytes);
+        if (!framingFault.empty())
+            throw refusal(framingFault);
         try
         {
             plugin.LoadState(bytes);
         }
         catch (const HostError&)
         {
-            const std::string fault = StateDocumentFault(bytes, ParameterTitles(plugin));
-            throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name +
-                            (fault.empty() ? "" : ": " + fault));
+            throw refusal(StateDocumentFault(bytes, ParameterTitles(plugin)));
         }
         WarnOfUnknownNames(options.stateToLoad, bytes, plugin, err);
     }
