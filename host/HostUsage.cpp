@@ -72,15 +72,17 @@ state files:
   VST3 host stores it: the document's length (32-bit little-endian), the document in one line,
   and the bypass switch (32-bit, 0 or 1; on loading any word but 0 is on); a VST2 or AAX module's
   file holds what its host stores, without the bypass switch. --load-state reads both, and any
-  file holding just the document. The host bypasses the VST2 and AAX forms itself, as their
-  hosts do, so "Bypass" means the same in every form: the input, delayed by the latency the
-  plug-in reports, in place of its output.
+  file holding just the document, in every form alike: a document nested more than 64 levels
+  deep, or a framing that does not add up, is refused saying where. The host bypasses the VST2
+  and AAX forms itself, as their hosts do, so "Bypass" means the same in every form: the input,
+  delayed by the latency the plug-in reports, in place of its output.
 
 values:
-  --set takes a parameter's name (case ignored) and a number in its unit, optionally followed by
-  the unit ("Input Gain=-3.5", "Peak Frequency=2000 Hz"). A switch or list parameter also takes
-  one of its value texts ("Tape Type=Type II (Chrome)", "Bypass=on"); a number picks its entry by
-  position, counting from 0 ("Tape Type=1" is "Type II (Chrome)", "Mixer Hiss=0" is "off").
+  --set takes a parameter's name (case and spaces around it ignored) and a number in its unit,
+  optionally followed by the unit ("Input Gain=-3.5", "Peak Frequency=2000 Hz"). A switch or
+  list parameter also takes one of its value texts ("Tape Type=Type II (Chrome)", "Bypass=on");
+  a number picks its entry by position, counting from 0 ("Tape Type=1" is "Type II (Chrome)",
+  "Mixer Hiss=0" is "off").
   Settings apply one after another, as a user moves the controls: with "Gain Compensation" on,
   each "Input Gain" sets "Output Gain" to its mirror, so --set "Input Gain=6" --set "Gain
   Compensation=off" leaves "Output Gain" at -6 and the reverse order leaves it where it was.

@@ -236,6 +236,8 @@ TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
         {"Input Gain=+3", 4, 3.0},
         {"Tape Type=+1", 10, 1.0},
         {"Peak Frequency=+2000 Hz", 7, 2000.0},
+        {"Input Gain =3", 4, 3.0},
+        {" Input Gain\t= 3 ", 4, 3.0},
     };
     for (const auto& c : cases)
     {
@@ -317,7 +319,9 @@ TEST_F(FormatsTest, EveryFormRendersInLineWithTheLatencyItsSettingsGive)
         EXPECT_TRUE(outputs[1] == outputs[0]) << "VST2 differs from VST3";
         EXPECT_TRUE(outputs[2] == outputs[0]) << "AAX differs from VST3";
         if (std::string_view(oversampling) == "None")
+        {
             EXPECT_TRUE(outputs[0] == input);
+        }
     }
 }
 
