@@ -50,7 +50,7 @@ options, and the commands that take them:
   --progress, --no-progress
                            render: progress bar on stderr (default: on a terminal, for 10 s or more)
   --seconds <s>            generate: duration (default 8)
-  --rate <hz>              generate: sample rate (default 48000)
+  --rate <hz>              generate: sample rate, 8000 to 768000 as the plug-in runs (default 48000)
   --channels <n>           generate: 1 or 2 (default 2)
   --version                the host's version
   -h, --help               this text

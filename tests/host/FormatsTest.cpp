@@ -382,11 +382,12 @@ TEST(FormatsPlainValues, EveryFormMapsPlainAndNormalisedValuesAlike)
     }
 }
 
-// Below 8 kHz the plug-in refuses the rate, and so every form's render, with
-// the same words and status, leaving no output behind.
+// Below 8 kHz and above 768 kHz the plug-in refuses the rate, and so every
+// form's render, with the same words and status, leaving no output behind.
+// The rate is written out in digits, as the user gave it.
 TEST_F(FormatsTest, EachFormRefusesARateThePluginRefuses)
 {
-    for (const int rate : {1000, 4000, 7999})
+    for (const int rate : {1000, 4000, 7999, 768001, 1000000})
     {
         SCOPED_TRACE(rate);
         const std::string in = PathFor("in-" + std::to_string(rate) + ".wav");
