@@ -99,6 +99,27 @@ aax::AAX_Result IPlugAAX::GetParameterNumberOfSteps(int32_t index, int32_t* step
     return aax::AAX_SUCCESS;
 }
 
+aax::AAX_Result IPlugAAX::GetParameterType(int32_t index, aax::AAX_EParameterType* type) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    if (type == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    switch (plugin->GetParam(index)->Type())
+    {
+    case IParam::kTypeBool:
+        *type = aax::AAX_eParameterType_Binary;
+        break;
+    case IParam::kTypeEnum:
+        *type = aax::AAX_eParameterType_Discrete;
+        break;
+    default:
+        *type = aax::AAX_eParameterType_Continuous;
+        break;
+    }
+    return aax::AAX_SUCCESS;
+}
+
 aax::AAX_Result IPlugAAX::GetParameterDefaultNormalizedValue(int32_t index, double* value) const
 {
     if (!IsParam(index))

@@ -40,6 +40,7 @@ public:
     aax::AAX_Result GetParameterValueFromString(int32_t index, double* normalized, const char* text) const override;
     aax::AAX_Result GetParameterUnits(int32_t index, char* units, int32_t maxLength) const override;
     aax::AAX_Result GetParameterNumberOfSteps(int32_t index, int32_t* steps) const override;
+    aax::AAX_Result GetParameterType(int32_t index, aax::AAX_EParameterType* type) const override;
     aax::AAX_Result GetParameterDefaultNormalizedValue(int32_t index, double* value) const override;
     aax::AAX_Result GetParameterNormalizedValue(int32_t index, double* value) const override;
     aax::AAX_Result SetParameterNormalizedValue(int32_t index, double value) override;

@@ -158,9 +158,9 @@ TEST_F(FormatsTest, EachFormSavesAndReadsTheBareDocument)
 
 namespace {
 
-// The parameter rows of `info`, by id, each cell as the header places it;
-// the flags, which say how a format lists a parameter, are left out. Then the
-// value texts, by parameter name.
+// The parameter rows of `info`, by id, each cell as the header places it,
+// the flags (how a host lists the parameter) last. Then the value texts, by
+// parameter name.
 std::map<std::string, std::vector<std::string>> InfoCells(const std::string& info)
 {
     std::istringstream lines(info);
@@ -181,6 +181,7 @@ std::map<std::string, std::vector<std::string>> InfoCells(const std::string& inf
         std::vector<std::string> row;
         for (size_t c = 0; c + 1 < starts.size(); ++c)
             row.push_back(trimmed(line.substr(starts[c], starts[c + 1] - starts[c])));
+        row.push_back(trimmed(line.substr(starts.back())));
         cells[row[0]] = row;
     }
     while (std::getline(lines, line))
@@ -202,6 +203,10 @@ TEST_F(FormatsTest, InfoShowsTheSameParametersInEveryForm)
     EXPECT_EQ(expected.at("10")[4], "Type I (Normal) .. Type IV (Metal)");
     EXPECT_EQ(expected.at("4")[4], "-30.0 dB .. 30.0 dB");
     EXPECT_EQ(expected.at("12")[7], "3");
+    // The four enumerations are lists; the switches are not.
+    for (const char* id : {"9", "10", "12", "14"})
+        EXPECT_EQ(expected.at(id)[8], "automate list") << id;
+    EXPECT_EQ(expected.at("0")[8], "automate");
     for (const Form& form : {kForms[1], kForms[2]})
     {
         SCOPED_TRACE(form.name);
