@@ -34,8 +34,7 @@ aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
         return aax::AAX_ERROR_NULL_OBJECT;
     // A rate the plug-in cannot serve is refused: nothing renders until the
     // host initialises at one it takes.
-    if (!core.SetUpProcessing(hostController->GetSampleRate(),
-                              std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()), kSliceFrames))
+    if (!core.SetUpProcessing(hostController->GetSampleRate(), MaxChannels(), kInitialBlockFrames))
         return aax::AAX_ERROR_NULL_OBJECT;
     controller.store(hostController);
     // The host learns the latency the initialisation pass set.
@@ -240,6 +239,10 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
 {
     if (outputs == nullptr || nFrames <= 0 || nChannels <= 0)
         return;
+    // A buffer larger than any before is prepared for first, so the plug-in
+    // takes the host's block whole, as in the other forms.
+    if (nFrames > core.MaxSliceFrames() && core.IsSetUp())
+        core.SetUpProcessing(plugin->GetSampleRate(), MaxChannels(), nFrames);
     core.Render(inputs, nChannels, outputs, nChannels, nFrames, nChannels, WrapperCore::OutputMode::kReplace);
 }
 

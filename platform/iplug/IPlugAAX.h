@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -59,10 +60,11 @@ public:
 
 private:
     bool IsParam(int32_t index) const { return core.IsParam(index); }
+    int MaxChannels() const { return std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()); }
     aax::AAX_CTypeID ChunkId() const { return static_cast<aax::AAX_CTypeID>(plugin->GetConfig().uniqueId); }
-    // AAX announces no block size: blocks are processed in slices of at most
-    // this many frames, prepared for at initialisation.
-    static constexpr int kSliceFrames = 1024;
+    // AAX announces no block size: initialisation prepares for this many
+    // frames, and a larger buffer, when one comes, for its size.
+    static constexpr int kInitialBlockFrames = 1024;
 
     // IHostNotifier, on the main thread.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/AudioFileReader.h"
@@ -95,7 +96,7 @@ TEST_F(FormatsTest, EachFormReadsTheStateTheOthersSave)
     }
 }
 
-TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMono)
+TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMonoWhateverTheBlock)
 {
     ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "1"}).status, 0);
     // Single-precision samples in and out: what AAX hands over in single
@@ -111,9 +112,11 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMono)
                                   PathFor("settings.bin")})
                   .status,
               0);
-    for (const size_t channels : {2u, 1u})
+    // Each form processes the host's block whole: the hiss follows the
+    // blocks, so a form that cut them up would sound different.
+    for (const auto& [channels, block] : {std::pair{2u, "512"}, std::pair{1u, "512"}, std::pair{2u, "2048"}})
     {
-        SCOPED_TRACE(channels);
+        SCOPED_TRACE(std::to_string(channels) + " channels, blocks of " + block);
         const std::string in = PathFor("in-" + std::to_string(channels) + ".wav");
         // Samples, not file bytes: a float file's peak chunk carries the time
         // of writing.
@@ -121,7 +124,8 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMono)
         for (const Form& form : kForms)
         {
             const std::string out = PathFor(std::string(form.name) + ".wav");
-            const Outcome outcome = RunWith(form, {"--load-state", PathFor("settings.bin"), "render", in, out});
+            const Outcome outcome =
+                RunWith(form, {"--load-state", PathFor("settings.bin"), "render", in, out, "--block", block});
             ASSERT_EQ(outcome.status, 0) << outcome.err;
             outputs.push_back(ReadAudio(out));
         }
