@@ -142,8 +142,10 @@ std::optional<int> KeptEncoding(const Container& container, int sourceFormat, in
 {
     const int source = sourceFormat & SF_FORMAT_SUBMASK;
     std::vector<int> candidates = {source};
+    // Signed first: the containers that hold unsigned 8-bit samples hold no
+    // signed ones, while AIFF takes unsigned ones only as AIFC.
     if (source == SF_FORMAT_PCM_S8 || source == SF_FORMAT_PCM_U8)
-        candidates.push_back(source == SF_FORMAT_PCM_S8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8);
+        candidates = {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8};
     else if (source != SF_FORMAT_ULAW && source != SF_FORMAT_ALAW && source != SF_FORMAT_DOUBLE)
         return std::nullopt;
     for (int encoding : candidates)

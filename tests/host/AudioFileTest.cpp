@@ -72,7 +72,14 @@ TEST_F(AudioFileTest, OutputFormatFollowsTheExtensionAndTheRequest)
         {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
         {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
         {"out.w64", std::nullopt, SF_FORMAT_AIFF | SF_FORMAT_ALAW, SF_FORMAT_W64 | SF_FORMAT_ALAW},
-        {"out.aiff", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_AIFF | SF_FORMAT_PCM_U8},
+        // 8-bit stays 8-bit, signed or unsigned as the container stores it:
+        // AIFF, CAF and AU hold signed samples, WAV and Wave64 unsigned ones.
+        {"out.aiff", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+        {"out.aif", std::nullopt, SF_FORMAT_W64 | SF_FORMAT_PCM_U8, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+        {"out.caf", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_CAF | SF_FORMAT_PCM_S8},
+        {"out.au", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_AU | SF_FORMAT_PCM_S8},
+        {"out.wav", std::nullopt, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+        {"out.w64", std::nullopt, SF_FORMAT_AU | SF_FORMAT_PCM_S8, SF_FORMAT_W64 | SF_FORMAT_PCM_U8},
         {"out.wav", std::nullopt, SF_FORMAT_OGG | SF_FORMAT_VORBIS, floatWav},
         {"out.FLAC", std::nullopt, pcm16Wav, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"out.flac", std::nullopt, floatWav, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
