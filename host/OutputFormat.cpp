@@ -31,7 +31,14 @@ struct Container
     // Whether its header counts the file's bytes in 32 bits, which limits it
     // to 4 GiB.
     bool thirtyTwoBitSizes;
+    // The highest rate its encoder takes where libsndfile does not check it
+    // (0: libsndfile does).
+    int highestRate = 0;
 };
+
+// libvorbis sets no encoder up beyond this rate; libsndfile finds out only
+// when it writes.
+constexpr int kHighestVorbisRate = 200000;
 
 const std::vector<SampleFormat> kAllSamples = {SampleFormat::kInt16, SampleFormat::kInt24, SampleFormat::kInt32,
                                                SampleFormat::kFloat};
@@ -42,7 +49,7 @@ const Container kContainers[] = {
     {".aif", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0, true},
     {".aiff", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0, true},
     {".flac", "FLAC", SF_FORMAT_FLAC, {SampleFormat::kInt16, SampleFormat::kInt24}, SampleFormat::kInt24, 0, false},
-    {".ogg", "Ogg Vorbis", SF_FORMAT_OGG, {}, SampleFormat::kFloat, SF_FORMAT_VORBIS, false},
+    {".ogg", "Ogg Vorbis", SF_FORMAT_OGG, {}, SampleFormat::kFloat, SF_FORMAT_VORBIS, false, kHighestVorbisRate},
     {".caf", "CAF", SF_FORMAT_CAF, kAllSamples, SampleFormat::kFloat, 0, false},
     {".w64", "Wave64", SF_FORMAT_W64, kAllSamples, SampleFormat::kFloat, 0, false},
     {".au", "AU", SF_FORMAT_AU, kAllSamples, SampleFormat::kFloat, 0, true},
@@ -255,7 +262,7 @@ int OutputFormatFor(const std::string& path, std::optional<SampleFormat> request
             sample = *source;
         format = container.format | Encoding(sample);
     }
-    if (!Writes(format, sampleRate, channels))
+    if (!Writes(format, sampleRate, channels) || (container.highestRate > 0 && sampleRate > container.highestRate))
     {
         throw HostError("cannot write '" + path + "': " + FormatName(format) + " does not hold " +
                         std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") + " at " +

@@ -130,6 +130,45 @@ TEST_F(AudioFileTest, OutputsNothingWritesAreRefusedBeforeAnyWork)
     EXPECT_THROW(OutputFormatFor("out.flac", std::nullopt, SF_FORMAT_WAV, 48000, 9), HostError);
 }
 
+// Rates the lossy encoders take: MP3 its nine rates up to 48 kHz, Vorbis up
+// to 200 kHz. Others are refused before any work, naming the rate, and
+// nothing is written.
+TEST_F(AudioFileTest, ALossyOutputRefusesARateItsEncoderDoesNotTake)
+{
+    struct Case
+    {
+        const char* extension;
+        int rate;
+        const char* refusal; // empty when taken
+    };
+    const Case cases[] = {
+        {".ogg", 8000, ""},
+        {".ogg", 200000, ""},
+        {".ogg", 200001, "Ogg Vorbis does not hold 2 channels at 200001 Hz"},
+        {".ogg", 384000, "Ogg Vorbis does not hold 2 channels at 384000 Hz"},
+        {".ogg", 768000, "Ogg Vorbis does not hold 2 channels at 768000 Hz"},
+        {".mp3", 11025, ""},
+        {".mp3", 96000, "MPEG-1/2/2.5 only supports sample rates of 8000, 11025, 12000, 16000, 22050, 24000, 32000, "
+                        "44100, and 48000"},
+    };
+    for (const Case& c : cases)
+    {
+        if (WritableExtensions().find(c.extension) == std::string::npos)
+            continue;
+        SCOPED_TRACE(std::string(c.extension) + " at " + std::to_string(c.rate));
+        const std::string out = PathFor(std::string("out") + c.extension);
+        const Outcome outcome = Run({"generate", out, "--rate", std::to_string(c.rate), "--seconds", "0.05"});
+        const std::string refusal = c.refusal;
+        EXPECT_EQ(outcome.status, refusal.empty() ? 0 : 1);
+        EXPECT_EQ(std::filesystem::exists(out), refusal.empty());
+        if (!refusal.empty())
+        {
+            EXPECT_NE(outcome.err.find(refusal), std::string::npos) << outcome.err;
+        }
+        std::filesystem::remove(out);
+    }
+}
+
 TEST_F(AudioFileTest, FormatsAreNamedByEncodingAndContainer)
 {
     const std::pair<int, const char*> cases[] = {
