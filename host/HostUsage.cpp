@@ -65,7 +65,8 @@ output files:
   render counts them and warns; float output keeps them. NaN or infinite output samples fail the
   render.
   An output appears only when it is complete: when a command fails or is interrupted (Ctrl-C,
-  kill, disk full) an earlier file of that name stays as it was and nothing else is left behind.
+  kill, disk full, standard output that cannot be written) an earlier file of that name stays as
+  it was and nothing else is left behind.
 
 state files:
   save-state writes a file ending in .json as the plain state document, readable and editable:

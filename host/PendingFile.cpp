@@ -241,7 +241,7 @@ void PendingFile::Fail(int error)
     throw HostError(FailureText(firstError));
 }
 
-void PendingFile::Commit()
+void PendingFile::Commit(const std::function<void()>& beforeInPlace)
 {
     if (firstError == 0 && !direct && fsync(descriptor) != 0)
         NoteFailure(errno);
@@ -251,8 +251,22 @@ void PendingFile::Commit()
         Discard();
         throw HostError(text);
     }
+    const auto lastCheck = [&] {
+        if (!beforeInPlace)
+            return;
+        try
+        {
+            beforeInPlace();
+        }
+        catch (...)
+        {
+            Discard();
+            throw;
+        }
+    };
     if (direct)
     {
+        lastCheck();
         const int result = close(descriptor);
         descriptor = -1;
         if (result != 0)
@@ -287,9 +301,15 @@ void PendingFile::Commit()
             }
         }
     }
-    if (pendingName.empty() || rename(pendingName.c_str(), targetPath.c_str()) != 0)
+    if (pendingName.empty())
     {
-        const int error = pendingName.empty() ? EMFILE : errno;
+        Discard();
+        throw HostError(FailureText(EMFILE));
+    }
+    lastCheck();
+    if (rename(pendingName.c_str(), targetPath.c_str()) != 0)
+    {
+        const int error = errno;
         Discard();
         throw HostError(FailureText(error));
     }

@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <sstream>
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
@@ -91,6 +93,25 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std
     }
 }
 
+// What a command printed is part of its result: output lost to a full device
+// fails it. `consequence` says what became of its file.
+void FlushStandardOutput(std::ostream& out, const std::string& consequence = {})
+{
+    out.flush();
+    if (out.fail())
+        throw HostError("cannot write to standard output" + consequence);
+}
+
+// Reports a file written; runs just before the file moves into place, so
+// that a report that cannot be given leaves an earlier file as it was.
+std::function<void()> Announcement(std::ostream& out, const std::string& path, const std::string& details = {})
+{
+    return [&out, path, details] {
+        out << "wrote " << path << details << "\n";
+        FlushStandardOutput(out, "; '" + path + "' was not written, an earlier file of that name is unchanged");
+    };
+}
+
 bool SameFile(const std::string& a, const std::string& b)
 {
     std::error_code error;
@@ -159,10 +180,9 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
         throw HostError(NonFiniteOutputText(summary) + "; '" + options.outputPath +
                         "' was not written, an earlier file of that name is unchanged");
     }
-    writer.Finish();
     if (summary.clippedSamples > 0)
         err << "vellumbra-host: " << ClippingWarning(summary) << "\n";
-    out << "wrote " << options.outputPath << "\n";
+    writer.Finish(Announcement(out, options.outputPath));
 }
 
 void Generate(const HostOptions& options, std::ostream& out)
@@ -181,9 +201,9 @@ void Generate(const HostOptions& options, std::ostream& out)
         pointers.push_back(buffer.data());
     while (const int64_t count = signal.Read(pointers.data(), 4096))
         writer.Write(pointers.data(), count);
-    writer.Finish();
-    out << "wrote " << options.outputPath << " (" << options.seconds << " s, " << options.channels << " ch, "
-        << options.sampleRate << " Hz)\n";
+    std::ostringstream details;
+    details << " (" << options.seconds << " s, " << options.channels << " ch, " << options.sampleRate << " Hz)";
+    writer.Finish(Announcement(out, options.outputPath, details.str()));
 }
 
 int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
@@ -223,8 +243,8 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
     case HostOptions::Command::kSaveState:
         StartProcessingWithSettings(loop, plugin, kSettleSampleRate, 2, options.blockSize);
         plugin.StopProcessing();
-        WriteStateFile(options.outputPath, plugin.SaveState(), plugin.Bypassed());
-        out << "wrote " << options.outputPath << "\n";
+        WriteStateFile(options.outputPath, plugin.SaveState(), plugin.Bypassed(),
+                       Announcement(out, options.outputPath));
         break;
     case HostOptions::Command::kEdit:
         RunEditCommand(options, loop, plugin, out);
@@ -245,11 +265,7 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     try
     {
         const int status = Run(ParseCommandLine(arguments), out, err);
-        // What the command printed is part of its result: output lost to a
-        // full device fails it.
-        out.flush();
-        if (out.fail())
-            throw HostError("cannot write to standard output");
+        FlushStandardOutput(out);
         return status;
     }
     catch (const UsageError& error)

@@ -194,7 +194,8 @@ std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& saved)
     return names;
 }
 
-void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed)
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed,
+                    const std::function<void()>& beforeInPlace)
 {
     PendingFile file(path);
     if (IsJsonFileName(path))
@@ -209,7 +210,7 @@ void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, 
     {
         file.Write(state.data(), state.size());
     }
-    file.Commit();
+    file.Commit(beforeInPlace);
 }
 
 void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state, bool bypassed)
