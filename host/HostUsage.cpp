@@ -61,7 +61,7 @@ output files:
   Ogg and MP3 are lossy and take no --format; MP3 holds 8000, 11025, 12000, 16000, 22050, 24000,
   32000, 44100 and 48000 Hz, Ogg at most 200000 Hz, and another rate is refused before any work.
   A WAV beyond 4 GiB is written as RF64; AIFF and AU hold at most 4 GiB, and a larger output is
-  refused before any work. Integer formats (16, 24, 32) clip samples at or beyond full scale: the
+  refused before any work, as is an output name longer than the file system takes. Integer formats (16, 24, 32) clip samples at or beyond full scale: the
   render counts them and warns; float output keeps them. NaN or infinite output samples fail the
   render.
   An output appears only when it is complete: when a command fails or is interrupted (Ctrl-C,

@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -109,13 +111,24 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// The longest file name the folder's file system takes.
+size_t LongestName(const std::string& folder)
+{
+    constexpr size_t kUsual = 255;
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : kUsual;
+}
+
 // "<folder>/.<name of target><suffix>": hidden, and in the target's folder so
-// that renaming it onto the target stays within one file system.
+// that renaming it onto the target stays within one file system. The
+// target's name is cut where the whole would be longer than the file system
+// takes.
 std::string HiddenNameBeside(const std::string& folder, const std::string& target, const std::string& suffix)
 {
+    const size_t room = LongestName(folder) - std::min(LongestName(folder), 1 + suffix.size());
     std::string name = folder;
     name += "/.";
-    name += std::filesystem::path(target).filename().string();
+    name += std::filesystem::path(target).filename().string().substr(0, room);
     name += suffix;
     return name;
 }
@@ -165,6 +178,9 @@ PendingFile::PendingFile(const std::string& requested) : path(requested)
     }
     const fs::path parent = fs::path(target).parent_path();
     folder = parent.empty() ? fs::path(".").string() : parent.string();
+    // Checked now, not when the finished file would take the name.
+    if (fs::path(target).filename().string().size() > LongestName(folder) || target.size() >= PATH_MAX)
+        throw HostError("cannot write '" + path + "': " + ReasonFor(ENAMETOOLONG));
     const mode_t mode = fs::exists(status) ? static_cast<mode_t>(status.permissions()) : NewFileMode();
 
     descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 #include "host/StateFile.h"
 #include "tests/host/HostTestFiles.h"
@@ -224,6 +225,33 @@ TEST_F(HostErrorTest, StandardOutputThatCannotBeWrittenFailsTheCommand)
         const auto [status, errors] = StatusAndOutput(command + " 2>&1 >/dev/full");
         EXPECT_EQ(status, 1);
         EXPECT_EQ(errors, "vellumbra-host: cannot write to standard output\n");
+    }
+}
+
+// An output name the file system does not take is refused before any work;
+// one it takes is written, however little room its name leaves for the
+// temporary name beside it.
+TEST_F(HostErrorTest, AnOutputNameTooLongIsRefusedBeforeAnyWork)
+{
+    const long longest = pathconf(directory.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 4);
+    const std::string tooLong = PathFor(std::string(static_cast<size_t>(longest) - 3, 'a') + ".wav");
+    const std::string longestTaken = PathFor(std::string(static_cast<size_t>(longest) - 4, 'b') + ".wav");
+    for (const std::string& command : {std::string("render"), std::string("save-state")})
+    {
+        SCOPED_TRACE(command);
+        std::vector<std::string> arguments = {command};
+        if (command == "render")
+            arguments.push_back(PathFor("stereo.wav"));
+        arguments.push_back(tooLong);
+        const Outcome refused = Run(arguments);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "vellumbra-host: cannot write '" + tooLong + "': file name too long\n");
+        arguments.back() = longestTaken;
+        const Outcome taken = Run(arguments);
+        EXPECT_EQ(taken.status, 0) << taken.err;
+        EXPECT_TRUE(std::filesystem::exists(longestTaken));
     }
 }
 
