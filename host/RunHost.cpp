@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <new>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "host/AudioFileReader.h"
@@ -57,8 +58,12 @@ void WarnOfUnknownNames(const std::string& path, const std::vector<uint8_t>& sta
     {
         if (std::find(titles.begin(), titles.end(), name) == titles.end())
         {
-            err << "vellumbra-host: warning: '" << path << "' gives a value for \"" << name
-                << "\", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
+            // Quoted as JSON writes it: control characters in a file's name
+            // are shown, not sent to the terminal.
+            const std::string quoted =
+                nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            err << "vellumbra-host: warning: '" << path << "' gives a value for " << quoted
+                << ", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
         }
     }
 }

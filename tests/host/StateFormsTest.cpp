@@ -169,4 +169,18 @@ TEST_F(StateFormsTest, AFramingThatDoesNotAddUpIsRefusedInEveryFormSayingWhere)
     }
 }
 
+// A name from a file is shown, not obeyed: its control characters are
+// escaped as JSON writes them, so the warning stays one line and the
+// terminal takes no commands from it.
+TEST_F(StateFormsTest, AnUnknownNameIsEchoedWithItsControlCharactersEscaped)
+{
+    std::ofstream(PathFor("controls.json")) << R"({"params":[{"name":"Tape\u001b[2J\rType\n","value":1}]})";
+    const Outcome outcome =
+        Run({"save-state", PathFor("again.json"), "--load-state", PathFor("controls.json"), "--module", kForms[0].module});
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.err, "vellumbra-host: warning: '" + PathFor("controls.json") +
+                               R"(' gives a value for "Tape\u001b[2J\rType\n", which is no parameter of Vellumbra; )"
+                               "it was ignored\n");
+}
+
 } // namespace
