@@ -15,6 +15,7 @@
 #include <filesystem>
 
 #include "host/HostError.h"
+#include "host/ProgressBar.h"
 #include "host/TextCase.h"
 
 namespace {
@@ -31,6 +32,8 @@ struct InterruptSlot
 std::array<InterruptSlot, kSlots> slots;
 char interruptMessage[256] = {};
 volatile sig_atomic_t interruptMessageLength = 0;
+// Off a terminal, where a bar's line cannot be cleared, it is ended.
+volatile sig_atomic_t endBarLine = 0;
 // Pending files not yet committed or discarded: only while there are some
 // does an interruption cost an output.
 std::atomic<int> pendingFiles{0};
@@ -44,9 +47,14 @@ void OnInterrupt(int number)
         if (slot.used)
             unlink(slot.name);
     }
-    if (pendingFiles > 0 && write(STDERR_FILENO, interruptMessage, interruptMessageLength) < 0)
+    if (pendingFiles > 0)
     {
-        // Nothing more can be done about a message that cannot be shown.
+        const bool newLine = endBarLine && ProgressBar::LineOpen();
+        if ((newLine && write(STDERR_FILENO, "\n", 1) < 0) ||
+            write(STDERR_FILENO, interruptMessage, interruptMessageLength) < 0)
+        {
+            // Nothing more can be done about a message that cannot be shown.
+        }
     }
     // End as the signal would have ended the program, so the caller sees it.
     signal(number, SIG_DFL);
@@ -71,7 +79,9 @@ void InstallInterruptHandlers()
         // reports, instead of the signal ending the program unexplained.
         signal(SIGXFSZ, SIG_IGN);
         // On a terminal the message replaces a progress bar or the echoed ^C.
-        const char* clearLine = isatty(STDERR_FILENO) ? "\r\033[K" : "";
+        const bool terminal = isatty(STDERR_FILENO) != 0;
+        const char* clearLine = terminal ? "\r\033[K" : "";
+        endBarLine = terminal ? 0 : 1;
         std::snprintf(interruptMessage, sizeof interruptMessage, "%s%s", clearLine,
                       "vellumbra-host: interrupted; no output file was written or changed\n");
         interruptMessageLength = static_cast<sig_atomic_t>(std::strlen(interruptMessage));

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 
 namespace {
+volatile sig_atomic_t lineOpen = 0;
 constexpr int kBarWidth = 40;
 constexpr double kLongFileSeconds = 10.0;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
@@ -19,6 +21,11 @@ ProgressBar::ProgressBar(std::FILE* out, int64_t totalFrames, int sampleRate, bo
 ProgressBar::~ProgressBar()
 {
     Finish();
+}
+
+bool ProgressBar::LineOpen()
+{
+    return lineOpen != 0;
 }
 
 bool ProgressBar::WantedFor(std::FILE* out, int64_t totalFrames, int sampleRate)
@@ -49,6 +56,7 @@ void ProgressBar::Draw(int64_t framesDone)
                  static_cast<double>(framesDone) / sampleRate, static_cast<double>(totalFrames) / sampleRate);
     std::fflush(out);
     drawn = true;
+    lineOpen = 1;
 }
 
 void ProgressBar::Finish()
@@ -59,4 +67,5 @@ void ProgressBar::Finish()
     std::fprintf(out, "\r\033[K");
     std::fflush(out);
     drawn = false;
+    lineOpen = 0;
 }
