@@ -34,10 +34,11 @@ options, and the commands that take them:
                            repeatable: the settings apply in the order given, one after another
   --load-state <file>      info, render, save-state, edit, bridge: load a state file before the
                            --set settings
-  --save-state <file>      edit: write the plug-in's state when the window closes (checked before
-                           the window opens; should that write fail, the state is kept in a new
-                           file in the temporary folder, else the working folder, which the
-                           message names)
+  --save-state <file>      edit: write the plug-in's state when the window closes, or when Ctrl-C,
+                           kill or a closed terminal ends the session (then the exit status is
+                           the signal's, 130, 143 or 129); checked before the window opens;
+                           should that write fail, the state is kept in a new file in the
+                           temporary folder, else the working folder, which the message names
   --input <file>           edit: the audio file to play (default: the demo signal)
   --page <file>            bridge: where to write the editor's page
   --block <frames>         render, edit, bridge: block size, 1 to 8192 (default 512)

@@ -252,8 +252,7 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
                        Announcement(out, options.outputPath));
         break;
     case HostOptions::Command::kEdit:
-        RunEditCommand(options, loop, plugin, out);
-        break;
+        return RunEditCommand(options, loop, plugin, out);
     case HostOptions::Command::kBridge:
         RunBridgeCommand(options, loop, plugin, out);
         break;
