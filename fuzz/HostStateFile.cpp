@@ -12,45 +12,16 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
+#include "fuzz/FuzzedPlugin.h"
 #include "host/HostError.h"
 #include "host/StateDocumentFault.h"
 #include "host/StateFile.h"
 #include "host/StateFraming.h"
-#include "platform/iplug/IByteChunk.h"
-#include "plugin/CreatePluginInstance.h"
 
 namespace {
-
-std::string_view Text(const iplug::IByteChunk& chunk)
-{
-    return {reinterpret_cast<const char*>(chunk.GetData()), static_cast<size_t>(chunk.Size())};
-}
-
-std::string State(Vellumbra& plugin)
-{
-    iplug::IByteChunk chunk;
-    plugin.WriteStateChunk(chunk);
-    return std::string(Text(chunk));
-}
-
-// Whether the plug-in takes the bytes, as a host hands them over; a refusal
-// must leave its state as it was.
-bool Takes(Vellumbra& plugin, const std::vector<uint8_t>& bytes)
-{
-    const std::string before = State(plugin);
-    iplug::IByteChunk chunk;
-    chunk.PutBytes(bytes.data(), static_cast<int>(bytes.size()));
-    plugin.TakeStateReadFailure();
-    const bool taken = plugin.ReadStateChunk(chunk, 0) >= 0 && !plugin.TakeStateReadFailure();
-    if (!taken && State(plugin) != before)
-        std::abort();
-    return taken;
-}
 
 std::vector<std::string> ParameterNames(const Vellumbra& plugin)
 {
@@ -60,36 +31,38 @@ std::vector<std::string> ParameterNames(const Vellumbra& plugin)
     return names;
 }
 
-// The file the host reads, one per process (the fuzzer runs inputs in turn).
-const std::string& FilePath()
+// The file the host reads, one per run (the fuzzer runs inputs in turn),
+// removed when the run ends.
+class ScratchFile
 {
-    static const std::string path = [] {
-        std::string pattern = "/tmp/vellumbra-fuzz-state-XXXXXX";
-        const int descriptor = mkstemp(pattern.data());
+public:
+    ScratchFile()
+    {
+        const int descriptor = mkstemp(path.data());
         if (descriptor >= 0)
             close(descriptor);
-        return pattern;
-    }();
-    return path;
-}
+    }
+    ~ScratchFile() { unlink(path.c_str()); }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    std::string path = "/tmp/vellumbra-fuzz-state-XXXXXX";
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::unique_ptr<Vellumbra> plugin = [] {
-        auto instance = CreatePluginInstance(iplug::InstanceInfo());
-        instance->Initialise("libFuzzer");
-        return instance;
-    }();
-    static const std::vector<std::string> names = ParameterNames(*plugin);
+    Vellumbra& plugin = FuzzedPlugin();
+    static const std::vector<std::string> names = ParameterNames(plugin);
 
-    std::ofstream(FilePath(), std::ios::binary | std::ios::trunc)
+    static const ScratchFile file;
+    std::ofstream(file.path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     std::vector<uint8_t> bytes;
     try
     {
-        bytes = ReadStateFile(FilePath());
+        bytes = ReadStateFile(file.path);
     }
     catch (const HostError&)
     {
@@ -101,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // hand the plug-in [length][document], the host keeping the bypass.
     const std::vector<uint8_t> framed = AsVst3State(bytes);
     const std::vector<uint8_t> bare(framed.begin(), framed.end() - 4);
-    const bool takenFramed = Takes(*plugin, framed);
-    if (Takes(*plugin, bare) != takenFramed)
+    const bool takenFramed = ReadState(plugin, framed.data(), framed.size());
+    if (ReadState(plugin, bare.data(), bare.size()) != takenFramed)
         std::abort();
     if (takenFramed)
         StateParameterNames(bytes);

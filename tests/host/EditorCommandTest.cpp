@@ -227,7 +227,7 @@ public:
         }
         close(ready[0]);
         if (text[0] >= '0' && text[0] <= '9')
-            name = ":" + std::string(text, std::strcspn(text, "\n"));
+            name = std::string(":").append(text, std::strcspn(text, "\n"));
     }
     ~OwnDisplay()
     {
@@ -289,6 +289,22 @@ GtkWindow* ShownEditorWindow()
     return shown;
 }
 
+// The editor's window in this process, on a display of the tests' own: one
+// for the whole run, as GTK keeps the display it first opened.
+struct OwnWindowing
+{
+    static bool Ready()
+    {
+        static const OwnWindowing windowing;
+        EXPECT_FALSE(windowing.display.name.empty()) << "Xvfb is needed (tools/setup installs it)";
+        return !windowing.display.name.empty() && gtk_init_check(nullptr, nullptr);
+    }
+
+    const OwnDisplay display;
+    const Setting x11{"DISPLAY", display.name};
+    const Setting x11Only{"GDK_BACKEND", "x11"};
+};
+
 // Once the editor's window shows, does `beforeClose` and closes the window
 // as its close button would.
 gboolean CloseOnceShown(gpointer beforeClose)
@@ -318,11 +334,7 @@ TEST_F(EditorCommands, EditEndedByASignalWritesTheStateAsClosingTheWindowDoes)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the system's web view is not built with the sanitizers";
 #else
-    const OwnDisplay display;
-    ASSERT_FALSE(display.name.empty()) << "Xvfb is needed (tools/setup installs it)";
-    const Setting x11("DISPLAY", display.name);
-    const Setting x11Only("GDK_BACKEND", "x11");
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    ASSERT_TRUE(OwnWindowing::Ready());
     for (int number : {SIGINT, SIGTERM, SIGHUP})
     {
         SCOPED_TRACE(number);
@@ -347,12 +359,8 @@ TEST_F(EditorCommands, EditKeepsTheSessionsStateWhenItsTargetFailsAtClose)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the system's web view is not built with the sanitizers";
 #else
-    const OwnDisplay display;
-    ASSERT_FALSE(display.name.empty()) << "Xvfb is needed (tools/setup installs it)";
-    const Setting x11("DISPLAY", display.name);
-    const Setting x11Only("GDK_BACKEND", "x11");
+    ASSERT_TRUE(OwnWindowing::Ready());
     const Setting temporary("TMPDIR", directory.string());
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
 
     struct Case
     {
