@@ -52,11 +52,12 @@ void ProgressBar::Draw(int64_t framesDone)
     const int filled = static_cast<int>(fraction * kBarWidth);
     const std::string bar = std::string(static_cast<size_t>(filled), '#') +
                             std::string(static_cast<size_t>(kBarWidth - filled), '.');
+    // Open before the bar shows: an interruption may come the moment it does.
+    lineOpen = 1;
     std::fprintf(out, "\r[%s] %3d%%  %.1f / %.1f s", bar.c_str(), static_cast<int>(fraction * 100.0),
                  static_cast<double>(framesDone) / sampleRate, static_cast<double>(totalFrames) / sampleRate);
     std::fflush(out);
     drawn = true;
-    lineOpen = 1;
 }
 
 void ProgressBar::Finish()

@@ -148,8 +148,9 @@ TEST_F(AudioFileTest, ALossyOutputRefusesARateItsEncoderDoesNotTake)
         {".ogg", 384000, "Ogg Vorbis does not hold 2 channels at 384000 Hz"},
         {".ogg", 768000, "Ogg Vorbis does not hold 2 channels at 768000 Hz"},
         {".mp3", 11025, ""},
-        {".mp3", 96000, "MPEG-1/2/2.5 only supports sample rates of 8000, 11025, 12000, 16000, 22050, 24000, 32000, "
-                        "44100, and 48000"},
+        {".mp3", 12000, ""},
+        {".mp3", 44000, "MP3 does not hold 2 channels at 44000 Hz"},
+        {".mp3", 96000, "MP3 does not hold 2 channels at 96000 Hz"},
     };
     for (const Case& c : cases)
     {
