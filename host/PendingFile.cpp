@@ -42,6 +42,7 @@ const int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void OnInterrupt(int number)
 {
+    const int interrupted = errno;
     for (InterruptSlot& slot : slots)
     {
         if (slot.used)
@@ -58,6 +59,7 @@ void OnInterrupt(int number)
     }
     // End as the signal would have ended the program, so the caller sees it.
     signal(number, SIG_DFL);
+    errno = interrupted;
     raise(number);
 }
 

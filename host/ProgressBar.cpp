@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
+#include <atomic>
 #include <string>
 
 namespace {
-volatile sig_atomic_t lineOpen = 0;
+// Drawn on the audio thread, read in a signal handler on any.
+std::atomic<bool> lineOpen{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 constexpr int kBarWidth = 40;
 constexpr double kLongFileSeconds = 10.0;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
@@ -25,7 +27,7 @@ ProgressBar::~ProgressBar()
 
 bool ProgressBar::LineOpen()
 {
-    return lineOpen != 0;
+    return lineOpen.load();
 }
 
 bool ProgressBar::WantedFor(std::FILE* out, int64_t totalFrames, int sampleRate)
@@ -53,7 +55,7 @@ void ProgressBar::Draw(int64_t framesDone)
     const std::string bar = std::string(static_cast<size_t>(filled), '#') +
                             std::string(static_cast<size_t>(kBarWidth - filled), '.');
     // Open before the bar shows: an interruption may come the moment it does.
-    lineOpen = 1;
+    lineOpen.store(true);
     std::fprintf(out, "\r[%s] %3d%%  %.1f / %.1f s", bar.c_str(), static_cast<int>(fraction * 100.0),
                  static_cast<double>(framesDone) / sampleRate, static_cast<double>(totalFrames) / sampleRate);
     std::fflush(out);
@@ -68,5 +70,5 @@ void ProgressBar::Finish()
     std::fprintf(out, "\r\033[K");
     std::fflush(out);
     drawn = false;
-    lineOpen = 0;
+    lineOpen.store(false);
 }
