@@ -279,6 +279,9 @@ public:
         parameters->GetParameterNumberOfSteps(index, &info.stepCount);
         parameters->GetParameterDefaultNormalizedValue(index, &info.defaultNormalizedValue);
         info.flags = vst3::ParameterInfo::kCanAutomate;
+        aax::AAX_EParameterType type = aax::AAX_eParameterType_Continuous;
+        if (parameters->GetParameterType(index, &type) == aax::AAX_SUCCESS && type == aax::AAX_eParameterType_Discrete)
+            info.flags |= vst3::ParameterInfo::kIsList;
         return vst3::kResultOk;
     }
     vst3::ParamValue PluginParamNormalized(vst3::ParamID id) override

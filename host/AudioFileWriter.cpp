@@ -104,7 +104,7 @@ void AudioFileWriter::Write(const double* const* channels, int64_t frames)
     }
 }
 
-void AudioFileWriter::Finish()
+void AudioFileWriter::Finish(const std::function<void()>& beforeInPlace)
 {
     // Closing writes the header and flushes the encoder; its writes can fail
     // too.
@@ -112,5 +112,5 @@ void AudioFileWriter::Finish()
     file = nullptr;
     if (closed != SF_ERR_NO_ERROR)
         output.Fail(EIO);
-    output.Commit();
+    output.Commit(beforeInPlace);
 }

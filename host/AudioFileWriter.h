@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,8 +24,9 @@ public:
 
     // Throws HostError when a write fails (no space left, file-size limit).
     void Write(const double* const* channels, int64_t frames) override;
-    // Completes the file and puts it in place. Throws HostError on failure.
-    void Finish();
+    // Completes the file and puts it in place, running beforeInPlace just
+    // before (PendingFile::Commit). Throws HostError on failure.
+    void Finish(const std::function<void()>& beforeInPlace = nullptr);
 
     // Samples written at or beyond full scale into a format that clips them.
     int64_t ClippedSamples() const { return clippedSamples; }

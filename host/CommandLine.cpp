@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 
 #include "host/HostError.h"
@@ -12,19 +11,16 @@ namespace {
 
 using Command = HostOptions::Command;
 
-std::string Shortest(double value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
+// generate makes signals at every rate the plug-in runs at.
+constexpr int kLowestRate = 8000;
+constexpr int kHighestRate = 768000;
 
 double ParseOptionNumber(const std::string& option, const std::string& text, double minimum, double maximum)
 {
     double value = 0.0;
     if (!ParseNumber(text, value) || value < minimum || value > maximum)
     {
-        throw UsageError(option + " wants a number from " + Shortest(minimum) + " to " + Shortest(maximum) +
+        throw UsageError(option + " wants a number from " + FormatNumber(minimum) + " to " + FormatNumber(maximum) +
                          ", not '" + text + "'");
     }
     return value;
@@ -73,7 +69,7 @@ const OptionRule kOptions[] = {
     {"--seconds", true,
      [](HostOptions& o, const std::string& v) { o.seconds = ParseOptionNumber("--seconds", v, 0.001, 3600.0); }},
     {"--rate", true,
-     [](HostOptions& o, const std::string& v) { o.sampleRate = ParseWhole("--rate", v, 8000, 384000); }},
+     [](HostOptions& o, const std::string& v) { o.sampleRate = ParseWhole("--rate", v, kLowestRate, kHighestRate); }},
     {"--channels", true,
      [](HostOptions& o, const std::string& v) { o.channels = ParseWhole("--channels", v, 1, 2); }},
 };

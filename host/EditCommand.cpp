@@ -1,6 +1,12 @@
 #include "host/EditCommand.h"
 
+#include <fcntl.h>
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <array>
 
 #include "host/HostError.h"
 #include "host/HostedEditor.h"
@@ -50,9 +56,90 @@ struct EditorWindow
     }
 };
 
+// The signals that end a session from outside, as closing its window does.
+constexpr std::array kEndingSignals = {SIGINT, SIGTERM, SIGHUP};
+// Where the signal handler puts the signal's number for the window's loop.
+volatile sig_atomic_t signalPipe = -1;
+
+void NoteEndingSignal(int number)
+{
+    const char byte = static_cast<char>(number);
+    if (write(signalPipe, &byte, 1) < 0)
+    {
+        // The pipe is full: a signal is waiting to be taken already.
+    }
+}
+
+// While it lives, an ending signal closes the editor and ends the window's
+// loop instead of the program; the earlier handlers come back after.
+class EndingSignals
+{
+public:
+    explicit EndingSignals(HostedEditor& editor) : editor(editor)
+    {
+        if (pipe2(ends.data(), O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        signalPipe = ends[1];
+        watch = g_unix_fd_add(ends[0], G_IO_IN, &EndingSignals::Taken, this);
+        for (size_t k = 0; k < kEndingSignals.size(); ++k)
+        {
+            // A signal the caller ignores (nohup, a background job) stays ignored.
+            if (sigaction(kEndingSignals[k], nullptr, &earlier[k]) != 0 || earlier[k].sa_handler == SIG_IGN)
+                continue;
+            struct sigaction action = {};
+            action.sa_handler = NoteEndingSignal;
+            sigemptyset(&action.sa_mask);
+            sigaction(kEndingSignals[k], &action, nullptr);
+            installed[k] = true;
+        }
+    }
+    ~EndingSignals()
+    {
+        for (size_t k = 0; k < kEndingSignals.size(); ++k)
+        {
+            if (installed[k])
+                sigaction(kEndingSignals[k], &earlier[k], nullptr);
+        }
+        if (watch != 0)
+            g_source_remove(watch);
+        signalPipe = -1;
+        for (const int end : ends)
+        {
+            if (end >= 0)
+                close(end);
+        }
+    }
+    EndingSignals(const EndingSignals&) = delete;
+    EndingSignals& operator=(const EndingSignals&) = delete;
+
+    // The signal that ended the session; 0 when the window was closed.
+    int Received() const { return received; }
+
+private:
+    static gboolean Taken(gint descriptor, GIOCondition, gpointer self)
+    {
+        auto* signals = static_cast<EndingSignals*>(self);
+        char number = 0;
+        if (read(descriptor, &number, 1) == 1 && signals->received == 0)
+        {
+            signals->received = number;
+            signals->editor.Close();
+            gtk_main_quit();
+        }
+        return G_SOURCE_CONTINUE;
+    }
+
+    HostedEditor& editor;
+    std::array<int, 2> ends = {-1, -1};
+    guint watch = 0;
+    std::array<struct sigaction, kEndingSignals.size()> earlier{};
+    std::array<bool, kEndingSignals.size()> installed{};
+    int received = 0;
+};
+
 } // namespace
 
-void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out)
+int RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std::ostream& out)
 {
     // Before the window opens: a session's edits must not meet a target that
     // cannot be written only when it ends.
@@ -69,6 +156,7 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
     RealTimePlayer player(plugin.Processor(), std::move(signal), options.blockSize);
 
     EditorWindow state;
+    int ending = 0;
     state.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(state.window), plugin.Description().name.c_str());
     {
@@ -91,7 +179,11 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
         editor.Open(parent);
         gtk_widget_show_all(state.window);
         const guint timers = g_timeout_add(kTimerCheckMs, &FireDueTimers, &loop);
-        gtk_main();
+        {
+            const EndingSignals signals(editor);
+            gtk_main();
+            ending = signals.Received();
+        }
         g_source_remove(timers);
         editor.Close();
         g_signal_handlers_disconnect_by_data(state.window, &state);
@@ -103,4 +195,5 @@ void RunEditCommand(const HostOptions& options, RunLoop& loop, HostedPlugin& plu
         WriteStateFileOrKeep(options.stateToSave, plugin.SaveState(), plugin.Bypassed());
         out << "wrote " << options.stateToSave << "\n";
     }
+    return ending == 0 ? 0 : 128 + ending;
 }

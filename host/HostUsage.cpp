@@ -34,10 +34,11 @@ options, and the commands that take them:
                            repeatable: the settings apply in the order given, one after another
   --load-state <file>      info, render, save-state, edit, bridge: load a state file before the
                            --set settings
-  --save-state <file>      edit: write the plug-in's state when the window closes (checked before
-                           the window opens; should that write fail, the state is kept in a new
-                           file in the temporary folder, else the working folder, which the
-                           message names)
+  --save-state <file>      edit: write the plug-in's state when the window closes, or when Ctrl-C,
+                           kill or a closed terminal ends the session (then the exit status is
+                           the signal's, 130, 143 or 129); checked before the window opens;
+                           should that write fail, the state is kept in a new file in the
+                           temporary folder, else the working folder, which the message names
   --input <file>           edit: the audio file to play (default: the demo signal)
   --page <file>            bridge: where to write the editor's page
   --block <frames>         render, edit, bridge: block size, 1 to 8192 (default 512)
@@ -50,7 +51,7 @@ options, and the commands that take them:
   --progress, --no-progress
                            render: progress bar on stderr (default: on a terminal, for 10 s or more)
   --seconds <s>            generate: duration (default 8)
-  --rate <hz>              generate: sample rate (default 48000)
+  --rate <hz>              generate: sample rate, 8000 to 768000 as the plug-in runs (default 48000)
   --channels <n>           generate: 1 or 2 (default 2)
   --version                the host's version
   -h, --help               this text
@@ -58,12 +59,15 @@ options, and the commands that take them:
 output files:
   The output's extension picks its format: )usage" +
            WritableExtensions() + R"usage(.
-  Ogg and MP3 are lossy and take no --format. A WAV beyond 4 GiB is written as RF64; AIFF and AU
-  hold at most 4 GiB, and a larger output is refused before any work. Integer formats (16, 24,
-  32) clip samples at or beyond full scale: the render counts them and warns; float output keeps
-  them. NaN or infinite output samples fail the render.
+  Ogg and MP3 are lossy and take no --format; MP3 holds 8000, 11025, 12000, 16000, 22050, 24000,
+  32000, 44100 and 48000 Hz, Ogg at most 200000 Hz, and another rate is refused before any work.
+  A WAV beyond 4 GiB is written as RF64; AIFF and AU hold at most 4 GiB, and a larger output is
+  refused before any work, as is an output name longer than the file system takes. Integer formats (16, 24, 32) clip samples at or beyond full scale: the
+  render counts them and warns; float output keeps them. NaN or infinite output samples fail the
+  render.
   An output appears only when it is complete: when a command fails or is interrupted (Ctrl-C,
-  kill, disk full) an earlier file of that name stays as it was and nothing else is left behind.
+  kill, disk full, standard output that cannot be written) an earlier file of that name stays as
+  it was and nothing else is left behind.
 
 input files:
   render and edit --input take any mono or stereo file libsndfile reads; MPEG audio goes through
@@ -82,15 +86,17 @@ state files:
   VST3 host stores it: the document's length (32-bit little-endian), the document in one line,
   and the bypass switch (32-bit, 0 or 1; on loading any word but 0 is on); a VST2 or AAX module's
   file holds what its host stores, without the bypass switch. --load-state reads both, and any
-  file holding just the document. The host bypasses the VST2 and AAX forms itself, as their
-  hosts do, so "Bypass" means the same in every form: the input, delayed by the latency the
-  plug-in reports, in place of its output.
+  file holding just the document, in every form alike: a document nested more than 64 levels
+  deep, or a framing that does not add up, is refused saying where. The host bypasses the VST2
+  and AAX forms itself, as their hosts do, so "Bypass" means the same in every form: the input,
+  delayed by the latency the plug-in reports, in place of its output.
 
 values:
-  --set takes a parameter's name (case ignored) and a number in its unit, optionally followed by
-  the unit ("Input Gain=-3.5", "Peak Frequency=2000 Hz"). A switch or list parameter also takes
-  one of its value texts ("Tape Type=Type II (Chrome)", "Bypass=on"); a number picks its entry by
-  position, counting from 0 ("Tape Type=1" is "Type II (Chrome)", "Mixer Hiss=0" is "off").
+  --set takes a parameter's name (case and spaces around it ignored) and a number in its unit,
+  optionally followed by the unit ("Input Gain=-3.5", "Peak Frequency=2000 Hz"). A switch or
+  list parameter also takes one of its value texts ("Tape Type=Type II (Chrome)", "Bypass=on");
+  a number picks its entry by position, counting from 0 ("Tape Type=1" is "Type II (Chrome)",
+  "Mixer Hiss=0" is "off").
   Settings apply one after another, as a user moves the controls: with "Gain Compensation" on,
   each "Input Gain" sets "Output Gain" to its mirror, so --set "Input Gain=6" --set "Gain
   Compensation=off" leaves "Output Gain" at -6 and the reverse order leaves it where it was.

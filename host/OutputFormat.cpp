@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <vector>
 
 #include "host/HostError.h"
@@ -31,7 +32,27 @@ struct Container
     // Whether its header counts the file's bytes in 32 bits, which limits it
     // to 4 GiB.
     bool thirtyTwoBitSizes;
+    // The rates its encoder takes, where libsndfile does not check them
+    // before it opens the file (null: it does).
+    bool (*takesRate)(int rate) = nullptr;
 };
+
+// libvorbis sets no encoder up beyond this rate; libsndfile finds out only
+// when it writes.
+constexpr int kHighestVorbisRate = 200000;
+// The MPEG-1, 2 and 2.5 rates; libsndfile finds out when it opens the file,
+// leaking the encoder it made.
+constexpr int kMpegRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
+
+bool VorbisTakes(int rate)
+{
+    return rate <= kHighestVorbisRate;
+}
+
+bool MpegTakes(int rate)
+{
+    return std::find(std::begin(kMpegRates), std::end(kMpegRates), rate) != std::end(kMpegRates);
+}
 
 const std::vector<SampleFormat> kAllSamples = {SampleFormat::kInt16, SampleFormat::kInt24, SampleFormat::kInt32,
                                                SampleFormat::kFloat};
@@ -42,11 +63,11 @@ const Container kContainers[] = {
     {".aif", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0, true},
     {".aiff", "AIFF", SF_FORMAT_AIFF, kAllSamples, SampleFormat::kFloat, 0, true},
     {".flac", "FLAC", SF_FORMAT_FLAC, {SampleFormat::kInt16, SampleFormat::kInt24}, SampleFormat::kInt24, 0, false},
-    {".ogg", "Ogg Vorbis", SF_FORMAT_OGG, {}, SampleFormat::kFloat, SF_FORMAT_VORBIS, false},
+    {".ogg", "Ogg Vorbis", SF_FORMAT_OGG, {}, SampleFormat::kFloat, SF_FORMAT_VORBIS, false, VorbisTakes},
     {".caf", "CAF", SF_FORMAT_CAF, kAllSamples, SampleFormat::kFloat, 0, false},
     {".w64", "Wave64", SF_FORMAT_W64, kAllSamples, SampleFormat::kFloat, 0, false},
     {".au", "AU", SF_FORMAT_AU, kAllSamples, SampleFormat::kFloat, 0, true},
-    {".mp3", "MP3", SF_FORMAT_MPEG, {}, SampleFormat::kFloat, SF_FORMAT_MPEG_LAYER_III, false},
+    {".mp3", "MP3", SF_FORMAT_MPEG, {}, SampleFormat::kFloat, SF_FORMAT_MPEG_LAYER_III, false, MpegTakes},
 };
 
 int Encoding(SampleFormat sample)
@@ -142,8 +163,10 @@ std::optional<int> KeptEncoding(const Container& container, int sourceFormat, in
 {
     const int source = sourceFormat & SF_FORMAT_SUBMASK;
     std::vector<int> candidates = {source};
+    // Signed first: the containers that hold unsigned 8-bit samples hold no
+    // signed ones, while AIFF takes unsigned ones only as AIFC.
     if (source == SF_FORMAT_PCM_S8 || source == SF_FORMAT_PCM_U8)
-        candidates.push_back(source == SF_FORMAT_PCM_S8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8);
+        candidates = {SF_FORMAT_PCM_S8, SF_FORMAT_PCM_U8};
     else if (source != SF_FORMAT_ULAW && source != SF_FORMAT_ALAW && source != SF_FORMAT_DOUBLE)
         return std::nullopt;
     for (int encoding : candidates)
@@ -253,7 +276,7 @@ int OutputFormatFor(const std::string& path, std::optional<SampleFormat> request
             sample = *source;
         format = container.format | Encoding(sample);
     }
-    if (!Writes(format, sampleRate, channels))
+    if (!Writes(format, sampleRate, channels) || (container.takesRate != nullptr && !container.takesRate(sampleRate)))
     {
         throw HostError("cannot write '" + path + "': " + FormatName(format) + " does not hold " +
                         std::to_string(channels) + " channel" + (channels == 1 ? "" : "s") + " at " +

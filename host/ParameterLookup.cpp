@@ -37,8 +37,10 @@ bool ParseNumberWithUnit(std::string text, const std::string& units, double& val
 
 } // namespace
 
-const ParameterDescription& ParameterLookup::Find(const std::string& name) const
+const ParameterDescription& ParameterLookup::Find(const std::string& given) const
 {
+    // Spaces around a name are the command line's, as around a value.
+    const std::string name = Trimmed(given);
     const auto& parameters = plugin.Parameters();
     auto found = std::find_if(parameters.begin(), parameters.end(),
                               [&](const ParameterDescription& p) { return p.title == name; });

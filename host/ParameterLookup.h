@@ -12,7 +12,8 @@ class ParameterLookup
 public:
     explicit ParameterLookup(const HostedPlugin& plugin) : plugin(plugin) {}
 
-    // Exact name first, then ignoring case. Throws UsageError listing the names.
+    // Exact name first, then ignoring case, spaces around it aside. Throws
+    // UsageError listing the names.
     const ParameterDescription& Find(const std::string& name) const;
 
     // A value text of the parameter (ignoring case), or a number in its unit,

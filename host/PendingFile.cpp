@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <filesystem>
 
 #include "host/HostError.h"
+#include "host/ProgressBar.h"
 #include "host/TextCase.h"
 
 namespace {
@@ -29,6 +32,8 @@ struct InterruptSlot
 std::array<InterruptSlot, kSlots> slots;
 char interruptMessage[256] = {};
 volatile sig_atomic_t interruptMessageLength = 0;
+// Off a terminal, where a bar's line cannot be cleared, it is ended.
+volatile sig_atomic_t endBarLine = 0;
 // Pending files not yet committed or discarded: only while there are some
 // does an interruption cost an output.
 std::atomic<int> pendingFiles{0};
@@ -37,17 +42,24 @@ const int kInterruptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void OnInterrupt(int number)
 {
+    const int interrupted = errno;
     for (InterruptSlot& slot : slots)
     {
         if (slot.used)
             unlink(slot.name);
     }
-    if (pendingFiles > 0 && write(STDERR_FILENO, interruptMessage, interruptMessageLength) < 0)
+    if (pendingFiles > 0)
     {
-        // Nothing more can be done about a message that cannot be shown.
+        const bool newLine = endBarLine && ProgressBar::LineOpen();
+        if ((newLine && write(STDERR_FILENO, "\n", 1) < 0) ||
+            write(STDERR_FILENO, interruptMessage, interruptMessageLength) < 0)
+        {
+            // Nothing more can be done about a message that cannot be shown.
+        }
     }
     // End as the signal would have ended the program, so the caller sees it.
     signal(number, SIG_DFL);
+    errno = interrupted;
     raise(number);
 }
 
@@ -69,7 +81,9 @@ void InstallInterruptHandlers()
         // reports, instead of the signal ending the program unexplained.
         signal(SIGXFSZ, SIG_IGN);
         // On a terminal the message replaces a progress bar or the echoed ^C.
-        const char* clearLine = isatty(STDERR_FILENO) ? "\r\033[K" : "";
+        const bool terminal = isatty(STDERR_FILENO) != 0;
+        const char* clearLine = terminal ? "\r\033[K" : "";
+        endBarLine = terminal ? 0 : 1;
         std::snprintf(interruptMessage, sizeof interruptMessage, "%s%s", clearLine,
                       "vellumbra-host: interrupted; no output file was written or changed\n");
         interruptMessageLength = static_cast<sig_atomic_t>(std::strlen(interruptMessage));
@@ -109,13 +123,24 @@ mode_t NewFileMode()
     return 0666 & ~mask;
 }
 
+// The longest file name the folder's file system takes.
+size_t LongestName(const std::string& folder)
+{
+    constexpr size_t kUsual = 255;
+    const long longest = pathconf(folder.c_str(), _PC_NAME_MAX);
+    return longest > 0 ? static_cast<size_t>(longest) : kUsual;
+}
+
 // "<folder>/.<name of target><suffix>": hidden, and in the target's folder so
-// that renaming it onto the target stays within one file system.
+// that renaming it onto the target stays within one file system. The
+// target's name is cut where the whole would be longer than the file system
+// takes.
 std::string HiddenNameBeside(const std::string& folder, const std::string& target, const std::string& suffix)
 {
+    const size_t room = LongestName(folder) - std::min(LongestName(folder), 1 + suffix.size());
     std::string name = folder;
     name += "/.";
-    name += std::filesystem::path(target).filename().string();
+    name += std::filesystem::path(target).filename().string().substr(0, room);
     name += suffix;
     return name;
 }
@@ -165,6 +190,9 @@ PendingFile::PendingFile(const std::string& requested) : path(requested)
     }
     const fs::path parent = fs::path(target).parent_path();
     folder = parent.empty() ? fs::path(".").string() : parent.string();
+    // Checked now, not when the finished file would take the name.
+    if (fs::path(target).filename().string().size() > LongestName(folder) || target.size() >= PATH_MAX)
+        throw HostError("cannot write '" + path + "': " + ReasonFor(ENAMETOOLONG));
     const mode_t mode = fs::exists(status) ? static_cast<mode_t>(status.permissions()) : NewFileMode();
 
     descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
@@ -241,7 +269,7 @@ void PendingFile::Fail(int error)
     throw HostError(FailureText(firstError));
 }
 
-void PendingFile::Commit()
+void PendingFile::Commit(const std::function<void()>& beforeInPlace)
 {
     if (firstError == 0 && !direct && fsync(descriptor) != 0)
         NoteFailure(errno);
@@ -251,8 +279,22 @@ void PendingFile::Commit()
         Discard();
         throw HostError(text);
     }
+    const auto lastCheck = [&] {
+        if (!beforeInPlace)
+            return;
+        try
+        {
+            beforeInPlace();
+        }
+        catch (...)
+        {
+            Discard();
+            throw;
+        }
+    };
     if (direct)
     {
+        lastCheck();
         const int result = close(descriptor);
         descriptor = -1;
         if (result != 0)
@@ -287,9 +329,15 @@ void PendingFile::Commit()
             }
         }
     }
-    if (pendingName.empty() || rename(pendingName.c_str(), targetPath.c_str()) != 0)
+    if (pendingName.empty())
     {
-        const int error = pendingName.empty() ? EMFILE : errno;
+        Discard();
+        throw HostError(FailureText(EMFILE));
+    }
+    lastCheck();
+    if (rename(pendingName.c_str(), targetPath.c_str()) != 0)
+    {
+        const int error = errno;
         Discard();
         throw HostError(FailureText(error));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // An output file that appears under its name only when it is complete. It is
@@ -34,7 +35,11 @@ public:
 
     // Flushes the file to disk and puts it in place of its target. Throws
     // HostError, and leaves the target as it was, when anything failed.
-    void Commit();
+    // `beforeInPlace` runs once all else that can fail has succeeded, just
+    // before the file moves into place: what the command reports, so that a
+    // report that cannot be given fails it too (it throws), leaving the
+    // target as it was.
+    void Commit(const std::function<void()>& beforeInPlace = nullptr);
 
 private:
     // A sentence for a write that failed with `error`, naming the file.

@@ -3,9 +3,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 namespace {
+// Drawn on the audio thread, read in a signal handler on any.
+std::atomic<bool> lineOpen{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
 constexpr int kBarWidth = 40;
 constexpr double kLongFileSeconds = 10.0;
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
@@ -19,6 +23,11 @@ ProgressBar::ProgressBar(std::FILE* out, int64_t totalFrames, int sampleRate, bo
 ProgressBar::~ProgressBar()
 {
     Finish();
+}
+
+bool ProgressBar::LineOpen()
+{
+    return lineOpen.load();
 }
 
 bool ProgressBar::WantedFor(std::FILE* out, int64_t totalFrames, int sampleRate)
@@ -45,6 +54,8 @@ void ProgressBar::Draw(int64_t framesDone)
     const int filled = static_cast<int>(fraction * kBarWidth);
     const std::string bar = std::string(static_cast<size_t>(filled), '#') +
                             std::string(static_cast<size_t>(kBarWidth - filled), '.');
+    // Open before the bar shows: an interruption may come the moment it does.
+    lineOpen.store(true);
     std::fprintf(out, "\r[%s] %3d%%  %.1f / %.1f s", bar.c_str(), static_cast<int>(fraction * 100.0),
                  static_cast<double>(framesDone) / sampleRate, static_cast<double>(totalFrames) / sampleRate);
     std::fflush(out);
@@ -59,4 +70,5 @@ void ProgressBar::Finish()
     std::fprintf(out, "\r\033[K");
     std::fflush(out);
     drawn = false;
+    lineOpen.store(false);
 }

@@ -17,6 +17,9 @@ public:
     // Whether a bar makes sense by default: a terminal, and a file long enough
     // to wait for.
     static bool WantedFor(std::FILE* out, int64_t totalFrames, int sampleRate);
+    // Whether a bar is drawn and its line not ended: a message then needs a
+    // line of its own. Safe in a signal handler.
+    static bool LineOpen();
 
     void Update(int64_t framesDone);
     void Finish();

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <new>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "host/AudioFileReader.h"
 #include "host/AudioFileWriter.h"
@@ -27,6 +30,7 @@
 #include "host/SettingsInTurn.h"
 #include "host/StateDocumentFault.h"
 #include "host/StateFile.h"
+#include "host/StateFraming.h"
 #include "host/validate/Validate.h"
 
 namespace {
@@ -54,8 +58,12 @@ void WarnOfUnknownNames(const std::string& path, const std::vector<uint8_t>& sta
     {
         if (std::find(titles.begin(), titles.end(), name) == titles.end())
         {
-            err << "vellumbra-host: warning: '" << path << "' gives a value for \"" << name
-                << "\", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
+            // Quoted as JSON writes it: control characters in a file's name
+            // are shown, not sent to the terminal.
+            const std::string quoted =
+                nlohmann::json(name).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            err << "vellumbra-host: warning: '" << path << "' gives a value for " << quoted
+                << ", which is no parameter of " << plugin.Description().name << "; it was ignored\n";
         }
     }
 }
@@ -65,15 +73,20 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std
     if (!options.stateToLoad.empty())
     {
         const auto bytes = ReadStateFile(options.stateToLoad);
+        const auto refusal = [&](const std::string& fault) {
+            return HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name +
+                             (fault.empty() ? "" : ": " + fault));
+        };
+        const std::string framingFault = StateFramingFault(bytes);
+        if (!framingFault.empty())
+            throw refusal(framingFault);
         try
         {
             plugin.LoadState(bytes);
         }
         catch (const HostError&)
         {
-            const std::string fault = StateDocumentFault(bytes, ParameterTitles(plugin));
-            throw HostError("'" + options.stateToLoad + "' is not a state of " + plugin.Description().name +
-                            (fault.empty() ? "" : ": " + fault));
+            throw refusal(StateDocumentFault(bytes, ParameterTitles(plugin)));
         }
         WarnOfUnknownNames(options.stateToLoad, bytes, plugin, err);
     }
@@ -83,6 +96,25 @@ void ApplyStateAndSettings(const HostOptions& options, HostedPlugin& plugin, std
         const ParameterDescription& parameter = lookup.Find(name);
         plugin.HoldSetting(parameter.id, lookup.NormalizedFromText(parameter, text));
     }
+}
+
+// What a command printed is part of its result: output lost to a full device
+// fails it. `consequence` says what became of its file.
+void FlushStandardOutput(std::ostream& out, const std::string& consequence = {})
+{
+    out.flush();
+    if (out.fail())
+        throw HostError("cannot write to standard output" + consequence);
+}
+
+// Reports a file written; runs just before the file moves into place, so
+// that a report that cannot be given leaves an earlier file as it was.
+std::function<void()> Announcement(std::ostream& out, const std::string& path, const std::string& details = {})
+{
+    return [&out, path, details] {
+        out << "wrote " << path << details << "\n";
+        FlushStandardOutput(out, "; '" + path + "' was not written, an earlier file of that name is unchanged");
+    };
 }
 
 bool SameFile(const std::string& a, const std::string& b)
@@ -153,10 +185,9 @@ void Render(const HostOptions& options, RunLoop& loop, HostedPlugin& plugin, std
         throw HostError(NonFiniteOutputText(summary) + "; '" + options.outputPath +
                         "' was not written, an earlier file of that name is unchanged");
     }
-    writer.Finish();
     if (summary.clippedSamples > 0)
         err << "vellumbra-host: " << ClippingWarning(summary) << "\n";
-    out << "wrote " << options.outputPath << "\n";
+    writer.Finish(Announcement(out, options.outputPath));
 }
 
 void Generate(const HostOptions& options, std::ostream& out)
@@ -175,9 +206,9 @@ void Generate(const HostOptions& options, std::ostream& out)
         pointers.push_back(buffer.data());
     while (const int64_t count = signal.Read(pointers.data(), 4096))
         writer.Write(pointers.data(), count);
-    writer.Finish();
-    out << "wrote " << options.outputPath << " (" << options.seconds << " s, " << options.channels << " ch, "
-        << options.sampleRate << " Hz)\n";
+    std::ostringstream details;
+    details << " (" << options.seconds << " s, " << options.channels << " ch, " << options.sampleRate << " Hz)";
+    writer.Finish(Announcement(out, options.outputPath, details.str()));
 }
 
 int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
@@ -217,12 +248,11 @@ int Run(const HostOptions& options, std::ostream& out, std::ostream& err)
     case HostOptions::Command::kSaveState:
         StartProcessingWithSettings(loop, plugin, kSettleSampleRate, 2, options.blockSize);
         plugin.StopProcessing();
-        WriteStateFile(options.outputPath, plugin.SaveState(), plugin.Bypassed());
-        out << "wrote " << options.outputPath << "\n";
+        WriteStateFile(options.outputPath, plugin.SaveState(), plugin.Bypassed(),
+                       Announcement(out, options.outputPath));
         break;
     case HostOptions::Command::kEdit:
-        RunEditCommand(options, loop, plugin, out);
-        break;
+        return RunEditCommand(options, loop, plugin, out);
     case HostOptions::Command::kBridge:
         RunBridgeCommand(options, loop, plugin, out);
         break;
@@ -239,11 +269,7 @@ int RunHost(const std::vector<std::string>& arguments, std::ostream& out, std::o
     try
     {
         const int status = Run(ParseCommandLine(arguments), out, err);
-        // What the command printed is part of its result: output lost to a
-        // full device fails it.
-        out.flush();
-        if (out.fail())
-            throw HostError("cannot write to standard output");
+        FlushStandardOutput(out);
         return status;
     }
     catch (const UsageError& error)

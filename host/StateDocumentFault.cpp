@@ -66,10 +66,14 @@ std::string StateDocumentFault(const std::vector<uint8_t>& state, const std::vec
         return {};
     try
     {
-        return DocumentFault(Json::parse(*text), parameterNames);
+        return DocumentFault(ParseStateDocument(*text), parameterNames);
     }
     catch (const Json::parse_error& error)
     {
         return "its document is not valid JSON: " + JsonErrorText(error);
+    }
+    catch (const StateNestingError& error)
+    {
+        return std::string("its document ") + error.what();
     }
 }

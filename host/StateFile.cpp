@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "host/HostError.h"
@@ -21,9 +22,6 @@ namespace {
 constexpr std::uintmax_t kMaxStateBytes = 1 << 20;
 constexpr size_t kWordBytes = 4;
 const char* const kBypassKey = "bypass";
-// A state nests three levels (the document, "params", a parameter). Far
-// deeper documents are refused: writing one out again recurses once per level.
-constexpr int kMaxNesting = 64;
 constexpr uint8_t kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 
 void PutWord(std::vector<uint8_t>& bytes, size_t at, uint32_t word)
@@ -61,20 +59,10 @@ std::vector<uint8_t> FramedFromDocument(const std::string& path, const std::vect
         throw HostError("state file '" + path + "' begins with a byte-order mark, which JSON does not allow; " +
                         "save it as UTF-8 without one");
     }
-    const auto withinNesting = [&path](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
-        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
-                           event == nlohmann::json::parse_event_t::array_start;
-        if (opens && depth >= kMaxNesting)
-        {
-            throw HostError("state file '" + path + "' nests its values more than " + std::to_string(kMaxNesting) +
-                            " levels deep; a state has 3");
-        }
-        return true;
-    };
     nlohmann::json document;
     try
     {
-        document = nlohmann::json::parse(bytes.begin(), bytes.end(), withinNesting);
+        document = ParseStateDocument(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     }
     catch (const nlohmann::json::exception& error)
     {
@@ -170,19 +158,35 @@ std::vector<uint8_t> ReadStateFile(const std::string& path)
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in.eof() && in.fail())
         throw HostError("cannot read state file '" + path + "'");
-    if (!IsVst3Framed(bytes) && IsDocument(bytes))
-        return FramedFromDocument(path, bytes);
+    try
+    {
+        if (!IsVst3Framed(bytes) && IsDocument(bytes))
+            return FramedFromDocument(path, bytes);
+        // The same limit for the document inside every framing.
+        FramedStateDocument(bytes);
+    }
+    catch (const StateNestingError& error)
+    {
+        throw HostError("state file '" + path + "' " + error.what());
+    }
     return bytes;
 }
 
 std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& saved)
 {
     std::vector<std::string> names;
-    const std::optional<std::string> text = FramedDocumentText(AsVst3State(saved));
-    if (!text)
+    std::optional<nlohmann::json> document;
+    try
+    {
+        document = FramedStateDocument(saved);
+    }
+    catch (const StateNestingError&)
+    {
         return names;
-    const auto document = nlohmann::json::parse(*text, nullptr, false);
-    for (const auto& element : StateParameters(document))
+    }
+    if (!document)
+        return names;
+    for (const auto& element : StateParameters(*document))
     {
         if (element.is_object() && element.contains("name") && element["name"].is_string())
             names.push_back(element["name"].get<std::string>());
@@ -190,7 +194,8 @@ std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& saved)
     return names;
 }
 
-void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed)
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed,
+                    const std::function<void()>& beforeInPlace)
 {
     PendingFile file(path);
     if (IsJsonFileName(path))
@@ -205,7 +210,7 @@ void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, 
     {
         file.Write(state.data(), state.size());
     }
-    file.Commit();
+    file.Commit(beforeInPlace);
 }
 
 void WriteStateFileOrKeep(const std::string& path, const std::vector<uint8_t>& state, bool bypassed)

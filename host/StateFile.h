@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,12 @@ std::vector<uint8_t> ReadStateFile(const std::string& path);
 std::vector<std::string> StateParameterNames(const std::vector<uint8_t>& state);
 
 // Writes the state in the form the name asks for; the file appears only
-// when complete. A .json file's "bypass" is also true when `bypassed` says
-// the host bypasses the plug-in, as a VST2 or AAX host does apart from the
-// state it stores. Throws HostError when it cannot be written.
-void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed = false);
+// when complete, after beforeInPlace ran (PendingFile::Commit). A .json
+// file's "bypass" is also true when `bypassed` says the host bypasses the
+// plug-in, as a VST2 or AAX host does apart from the state it stores. Throws
+// HostError when it cannot be written.
+void WriteStateFile(const std::string& path, const std::vector<uint8_t>& state, bool bypassed = false,
+                    const std::function<void()>& beforeInPlace = nullptr);
 
 // For a state that exists nowhere else, such as an editing session's: writes
 // it to `path` and, when that fails, keeps it in a new file of the temporary

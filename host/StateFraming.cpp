@@ -51,11 +51,46 @@ std::optional<uint32_t> StateWordAt(const std::vector<uint8_t>& bytes, size_t po
            static_cast<uint32_t>(bytes[position + 3]) << 24;
 }
 
-nlohmann::json StateParameters(const nlohmann::json& document)
+const nlohmann::json& StateParameters(const nlohmann::json& document)
 {
-    if (document.is_object() && document.contains("params") && document["params"].is_array())
-        return document["params"];
-    return nlohmann::json::array();
+    static const nlohmann::json none = nlohmann::json::array();
+    if (!document.is_object())
+        return none;
+    const auto params = document.find("params");
+    return params != document.end() && params->is_array() ? *params : none;
+}
+
+StateNestingError::StateNestingError()
+    : std::runtime_error("nests its values more than " + std::to_string(kMaxStateNesting) +
+                         " levels deep; a state has 3")
+{
+}
+
+nlohmann::json ParseStateDocument(std::string_view text)
+{
+    const auto withinNesting = [](int depth, nlohmann::json::parse_event_t event, nlohmann::json&) {
+        const bool opens = event == nlohmann::json::parse_event_t::object_start ||
+                           event == nlohmann::json::parse_event_t::array_start;
+        if (opens && depth >= kMaxStateNesting)
+            throw StateNestingError();
+        return true;
+    };
+    return nlohmann::json::parse(text, withinNesting);
+}
+
+std::optional<nlohmann::json> FramedStateDocument(const std::vector<uint8_t>& bytes)
+{
+    const std::optional<std::string> text = FramedDocumentText(AsVst3State(bytes));
+    if (!text)
+        return std::nullopt;
+    try
+    {
+        return ParseStateDocument(*text);
+    }
+    catch (const nlohmann::json::exception&)
+    {
+        return std::nullopt;
+    }
 }
 
 std::vector<uint8_t> AsVst3State(const std::vector<uint8_t>& bytes)
@@ -69,6 +104,30 @@ std::vector<uint8_t> AsVst3State(const std::vector<uint8_t>& bytes)
         return bytes;
     state->insert(state->end(), kBypassWordSize, 0);
     return *state;
+}
+
+std::string StateFramingFault(const std::vector<uint8_t>& bytes)
+{
+    if (IsVst3Framed(AsVst3State(bytes)))
+        return {};
+    if (bytes.empty())
+        return "it is empty";
+    if (StateWordAt(bytes, 0) == kVst2ChunkMagic)
+        return "its VST2 chunk holds no whole program or bank after its header (bytes 1-8)";
+    const std::optional<uint32_t> length = StateWordAt(bytes, 0);
+    if (!length)
+        return "its " + std::to_string(bytes.size()) + " bytes are too few for a length word, which has 4";
+    const size_t following = bytes.size() - 4;
+    if (*length > following)
+    {
+        return "its length word (bytes 1-4) says " + std::to_string(*length) + " bytes of document, " +
+               std::to_string(following) + " follow";
+    }
+    // None or 4 bytes behind the document are the framings above.
+    const size_t behind = following - *length;
+    return "the " + std::to_string(behind) + " bytes behind its document (from byte " +
+           std::to_string(4 + *length + 1) + ") are " + (behind < kBypassWordSize ? "too few for" : "more than") +
+           " a bypass word, which has 4";
 }
 
 bool IsVst3Framed(const std::vector<uint8_t>& state)

@@ -5,8 +5,11 @@
 
 std::string FormatNumber(double value)
 {
+    // In digits wherever they fit: a rate reads "1000000", not "1e+06".
     char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
+    auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (result.ec != std::errc())
+        result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
 }
 

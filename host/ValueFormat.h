@@ -6,7 +6,8 @@
 
 #include "host/HostedPlugin.h"
 
-// The shortest text of a number that reads back the same ("5000", "0.1").
+// The shortest text of a number that reads back the same ("5000", "0.1",
+// "1000000"), in digits unless they would run past 31 characters.
 std::string FormatNumber(double value);
 
 // The whole text as a finite number, with a point whatever the locale and

@@ -164,10 +164,15 @@ bool StateDocumentMatches(const iplug::IPluginBase& plugin, const iplug::IByteCh
     const auto values = ReadTextValues(plugin, text);
     if (!values)
         return NamesNoParameters(text);
+    // A parameter named twice is set to its later value.
+    std::vector<std::optional<double>> settled(static_cast<size_t>(plugin.NParams()));
     for (const ParamValue& v : *values)
+        settled[static_cast<size_t>(v.index)] = v.value;
+    for (int i = 0; i < plugin.NParams(); ++i)
     {
-        const iplug::IParam& param = *plugin.GetParam(v.index);
-        if (!(std::fabs(param.Constrain(v.value) - param.Value()) <= tolerance))
+        const iplug::IParam& param = *plugin.GetParam(i);
+        const std::optional<double>& value = settled[static_cast<size_t>(i)];
+        if (value && !(std::fabs(param.Constrain(*value) - param.Value()) <= tolerance))
             return false;
     }
     return true;

@@ -21,6 +21,15 @@ enum AAX_EError : AAX_Result
     AAX_ERROR_INVALID_STRING_CONVERSION = -20016,
 };
 
+// How a host presents a parameter, as its taper says: a continuous control,
+// an off/on switch, or a list of its value texts.
+enum AAX_EParameterType : int32_t
+{
+    AAX_eParameterType_Continuous = 0,
+    AAX_eParameterType_Discrete = 1,
+    AAX_eParameterType_Binary = 2,
+};
+
 // Channel layouts of a stem, named by their channel count.
 enum AAX_EStemFormat : int32_t
 {

@@ -57,6 +57,7 @@ public:
     virtual AAX_Result GetParameterUnits(int32_t index, char* units, int32_t maxLength) const = 0;
     // Steps between the lowest and highest value; 0 for a continuous one.
     virtual AAX_Result GetParameterNumberOfSteps(int32_t index, int32_t* steps) const = 0;
+    virtual AAX_Result GetParameterType(int32_t index, AAX_EParameterType* type) const = 0;
     virtual AAX_Result GetParameterDefaultNormalizedValue(int32_t index, double* value) const = 0;
     virtual AAX_Result GetParameterNormalizedValue(int32_t index, double* value) const = 0;
     // The host's change of a parameter, on whatever thread it makes it.

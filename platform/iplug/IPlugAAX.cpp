@@ -36,8 +36,7 @@ aax::AAX_Result IPlugAAX::Initialize(aax::AAX_IController* hostController)
         return aax::AAX_ERROR_NULL_OBJECT;
     // A rate the plug-in cannot serve is refused: nothing renders until the
     // host initialises at one it takes.
-    if (!core.SetUpProcessing(hostController->GetSampleRate(),
-                              std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()), kSliceFrames))
+    if (!core.SetUpProcessing(hostController->GetSampleRate(), MaxChannels(), kInitialBlockFrames))
         return aax::AAX_ERROR_NULL_OBJECT;
     controller.store(hostController);
     // The host learns the latency the initialisation pass set.
@@ -99,6 +98,27 @@ aax::AAX_Result IPlugAAX::GetParameterNumberOfSteps(int32_t index, int32_t* step
     if (steps == nullptr)
         return aax::AAX_ERROR_NULL_OBJECT;
     *steps = core.StepCount(index);
+    return aax::AAX_SUCCESS;
+}
+
+aax::AAX_Result IPlugAAX::GetParameterType(int32_t index, aax::AAX_EParameterType* type) const
+{
+    if (!IsParam(index))
+        return aax::AAX_ERROR_INVALID_PARAMETER_INDEX;
+    if (type == nullptr)
+        return aax::AAX_ERROR_NULL_OBJECT;
+    switch (plugin->GetParam(index)->Type())
+    {
+    case IParam::kTypeBool:
+        *type = aax::AAX_eParameterType_Binary;
+        break;
+    case IParam::kTypeEnum:
+        *type = aax::AAX_eParameterType_Discrete;
+        break;
+    default:
+        *type = aax::AAX_eParameterType_Continuous;
+        break;
+    }
     return aax::AAX_SUCCESS;
 }
 
@@ -226,6 +246,10 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
 {
     if (outputs == nullptr || nFrames <= 0 || nChannels <= 0)
         return;
+    // A buffer larger than any before is prepared for first, so the plug-in
+    // takes the host's block whole, as in the other forms.
+    if (nFrames > core.MaxSliceFrames() && core.IsSetUp())
+        core.SetUpProcessing(plugin->GetSampleRate(), MaxChannels(), nFrames);
     core.Render(inputs, nChannels, outputs, nChannels, nFrames, nChannels, WrapperCore::OutputMode::kReplace);
 }
 

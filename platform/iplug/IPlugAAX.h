@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -40,6 +41,7 @@ public:
     aax::AAX_Result GetParameterValueFromString(int32_t index, double* normalized, const char* text) const override;
     aax::AAX_Result GetParameterUnits(int32_t index, char* units, int32_t maxLength) const override;
     aax::AAX_Result GetParameterNumberOfSteps(int32_t index, int32_t* steps) const override;
+    aax::AAX_Result GetParameterType(int32_t index, aax::AAX_EParameterType* type) const override;
     aax::AAX_Result GetParameterDefaultNormalizedValue(int32_t index, double* value) const override;
     aax::AAX_Result GetParameterNormalizedValue(int32_t index, double* value) const override;
     aax::AAX_Result SetParameterNormalizedValue(int32_t index, double value) override;
@@ -58,10 +60,11 @@ public:
 
 private:
     bool IsParam(int32_t index) const { return core.IsParam(index); }
+    int MaxChannels() const { return std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()); }
     aax::AAX_CTypeID ChunkId() const { return static_cast<aax::AAX_CTypeID>(plugin->GetConfig().uniqueId); }
-    // AAX announces no block size: blocks are processed in slices of at most
-    // this many frames, prepared for at initialisation.
-    static constexpr int kSliceFrames = 1024;
+    // AAX announces no block size: initialisation prepares for this many
+    // frames, and a larger buffer, when one comes, for its size.
+    static constexpr int kInitialBlockFrames = 1024;
 
     // IHostNotifier, on the main thread.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;

@@ -72,7 +72,14 @@ TEST_F(AudioFileTest, OutputFormatFollowsTheExtensionAndTheRequest)
         {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_32, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
         {"out.flac", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
         {"out.w64", std::nullopt, SF_FORMAT_AIFF | SF_FORMAT_ALAW, SF_FORMAT_W64 | SF_FORMAT_ALAW},
-        {"out.aiff", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_AIFF | SF_FORMAT_PCM_U8},
+        // 8-bit stays 8-bit, signed or unsigned as the container stores it:
+        // AIFF, CAF and AU hold signed samples, WAV and Wave64 unsigned ones.
+        {"out.aiff", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+        {"out.aif", std::nullopt, SF_FORMAT_W64 | SF_FORMAT_PCM_U8, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+        {"out.caf", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_CAF | SF_FORMAT_PCM_S8},
+        {"out.au", std::nullopt, SF_FORMAT_WAV | SF_FORMAT_PCM_U8, SF_FORMAT_AU | SF_FORMAT_PCM_S8},
+        {"out.wav", std::nullopt, SF_FORMAT_AIFF | SF_FORMAT_PCM_S8, SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+        {"out.w64", std::nullopt, SF_FORMAT_AU | SF_FORMAT_PCM_S8, SF_FORMAT_W64 | SF_FORMAT_PCM_U8},
         {"out.wav", std::nullopt, SF_FORMAT_OGG | SF_FORMAT_VORBIS, floatWav},
         {"out.FLAC", std::nullopt, pcm16Wav, SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
         {"out.flac", std::nullopt, floatWav, SF_FORMAT_FLAC | SF_FORMAT_PCM_24},
@@ -121,6 +128,46 @@ TEST_F(AudioFileTest, OutputsNothingWritesAreRefusedBeforeAnyWork)
     }
     // A format that cannot hold the rate is refused once the rate is known.
     EXPECT_THROW(OutputFormatFor("out.flac", std::nullopt, SF_FORMAT_WAV, 48000, 9), HostError);
+}
+
+// Rates the lossy encoders take: MP3 its nine rates up to 48 kHz, Vorbis up
+// to 200 kHz. Others are refused before any work, naming the rate, and
+// nothing is written.
+TEST_F(AudioFileTest, ALossyOutputRefusesARateItsEncoderDoesNotTake)
+{
+    struct Case
+    {
+        const char* extension;
+        int rate;
+        const char* refusal; // empty when taken
+    };
+    const Case cases[] = {
+        {".ogg", 8000, ""},
+        {".ogg", 200000, ""},
+        {".ogg", 200001, "Ogg Vorbis does not hold 2 channels at 200001 Hz"},
+        {".ogg", 384000, "Ogg Vorbis does not hold 2 channels at 384000 Hz"},
+        {".ogg", 768000, "Ogg Vorbis does not hold 2 channels at 768000 Hz"},
+        {".mp3", 11025, ""},
+        {".mp3", 12000, ""},
+        {".mp3", 44000, "MP3 does not hold 2 channels at 44000 Hz"},
+        {".mp3", 96000, "MP3 does not hold 2 channels at 96000 Hz"},
+    };
+    for (const Case& c : cases)
+    {
+        if (WritableExtensions().find(c.extension) == std::string::npos)
+            continue;
+        SCOPED_TRACE(std::string(c.extension) + " at " + std::to_string(c.rate));
+        const std::string out = PathFor(std::string("out") + c.extension);
+        const Outcome outcome = Run({"generate", out, "--rate", std::to_string(c.rate), "--seconds", "0.05"});
+        const std::string refusal = c.refusal;
+        EXPECT_EQ(outcome.status, refusal.empty() ? 0 : 1);
+        EXPECT_EQ(std::filesystem::exists(out), refusal.empty());
+        if (!refusal.empty())
+        {
+            EXPECT_NE(outcome.err.find(refusal), std::string::npos) << outcome.err;
+        }
+        std::filesystem::remove(out);
+    }
 }
 
 TEST_F(AudioFileTest, FormatsAreNamedByEncodingAndContainer)

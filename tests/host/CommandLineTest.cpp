@@ -35,6 +35,9 @@ TEST(CommandLineTest, Commands)
     EXPECT_EQ(generate.sampleRate, 44100);
     EXPECT_EQ(generate.channels, 1);
     EXPECT_EQ(ParseCommandLine({"render", "--help"}).command, Command::kHelp);
+    // generate makes test signals at every rate the plug-in runs at.
+    for (const int rate : {8000, 768000})
+        EXPECT_EQ(ParseCommandLine({"generate", "d.wav", "--rate", std::to_string(rate)}).sampleRate, rate);
 }
 
 TEST(CommandLineTest, MistakesAreUsageErrors)
@@ -56,6 +59,8 @@ TEST(CommandLineTest, MistakesAreUsageErrors)
         {"info", "--set", "=3"},
         {"info", "--bogus"},
         {"generate", "x.wav", "--channels", "3"},
+        {"generate", "x.wav", "--rate", "7999"},
+        {"generate", "x.wav", "--rate", "768001"},
     };
     for (const auto& arguments : mistakes)
     {

@@ -227,7 +227,7 @@ public:
         }
         close(ready[0]);
         if (text[0] >= '0' && text[0] <= '9')
-            name = ":" + std::string(text, std::strcspn(text, "\n"));
+            name = std::string(":").append(text, std::strcspn(text, "\n"));
     }
     ~OwnDisplay()
     {
@@ -274,9 +274,8 @@ private:
     bool hadOne = false;
 };
 
-// Once the editor's window shows, does `beforeClose` and closes the window
-// as its close button would.
-gboolean CloseOnceShown(gpointer beforeClose)
+// The editor's window once it shows; null before.
+GtkWindow* ShownEditorWindow()
 {
     GList* windows = gtk_window_list_toplevels();
     GtkWindow* shown = nullptr;
@@ -287,11 +286,69 @@ gboolean CloseOnceShown(gpointer beforeClose)
             shown = GTK_WINDOW(window->data);
     }
     g_list_free(windows);
+    return shown;
+}
+
+// The editor's window in this process, on a display of the tests' own: one
+// for the whole run, as GTK keeps the display it first opened.
+struct OwnWindowing
+{
+    static bool Ready()
+    {
+        static const OwnWindowing windowing;
+        EXPECT_FALSE(windowing.display.name.empty()) << "Xvfb is needed (tools/setup installs it)";
+        return !windowing.display.name.empty() && gtk_init_check(nullptr, nullptr);
+    }
+
+    const OwnDisplay display;
+    const Setting x11{"DISPLAY", display.name};
+    const Setting x11Only{"GDK_BACKEND", "x11"};
+};
+
+// Once the editor's window shows, does `beforeClose` and closes the window
+// as its close button would.
+gboolean CloseOnceShown(gpointer beforeClose)
+{
+    GtkWindow* shown = ShownEditorWindow();
     if (shown == nullptr)
         return G_SOURCE_CONTINUE;
     (*static_cast<std::function<void()>*>(beforeClose))();
     gtk_window_close(shown);
     return G_SOURCE_REMOVE;
+}
+
+// Once the editor's window shows, sends the process a signal, as Ctrl-C or
+// kill would.
+gboolean SignalOnceShown(gpointer number)
+{
+    if (ShownEditorWindow() == nullptr)
+        return G_SOURCE_CONTINUE;
+    kill(getpid(), *static_cast<int*>(number));
+    return G_SOURCE_REMOVE;
+}
+
+// Ctrl-C or kill ends the session as closing the window does: the state is
+// written, and the status is the signal's, as the shell gives it.
+TEST_F(EditorCommands, EditEndedByASignalWritesTheStateAsClosingTheWindowDoes)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the system's web view is not built with the sanitizers";
+#else
+    ASSERT_TRUE(OwnWindowing::Ready());
+    for (int number : {SIGINT, SIGTERM, SIGHUP})
+    {
+        SCOPED_TRACE(number);
+        const std::string target = PathFor("session-" + std::to_string(number) + ".json");
+        g_timeout_add(20, &SignalOnceShown, &number);
+        std::ostringstream out, err;
+        const int status = RunHost({"edit", "--module", VELLUMBRA_MODULE_PATH, "--set", "Tape Type=2",
+                                    "--save-state", target},
+                                   out, err);
+        EXPECT_EQ(status, 128 + number) << err.str();
+        EXPECT_EQ(out.str(), "wrote " + target + "\n");
+        EXPECT_THAT(ReadFile(target), HasSubstr("\n    {\"name\":\"Tape Type\",\"value\":2.0},\n"));
+    }
+#endif
 }
 
 // The editor's window on a display of the test's own, in this process: the
@@ -302,12 +359,8 @@ TEST_F(EditorCommands, EditKeepsTheSessionsStateWhenItsTargetFailsAtClose)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "the system's web view is not built with the sanitizers";
 #else
-    const OwnDisplay display;
-    ASSERT_FALSE(display.name.empty()) << "Xvfb is needed (tools/setup installs it)";
-    const Setting x11("DISPLAY", display.name);
-    const Setting x11Only("GDK_BACKEND", "x11");
+    ASSERT_TRUE(OwnWindowing::Ready());
     const Setting temporary("TMPDIR", directory.string());
-    ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
 
     struct Case
     {

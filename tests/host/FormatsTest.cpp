@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/AudioFileReader.h"
@@ -95,7 +96,7 @@ TEST_F(FormatsTest, EachFormReadsTheStateTheOthersSave)
     }
 }
 
-TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMono)
+TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMonoWhateverTheBlock)
 {
     ASSERT_EQ(Run({"generate", PathFor("in.wav"), "--seconds", "1"}).status, 0);
     // Single-precision samples in and out: what AAX hands over in single
@@ -111,9 +112,11 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMono)
                                   PathFor("settings.bin")})
                   .status,
               0);
-    for (const size_t channels : {2u, 1u})
+    // Each form processes the host's block whole: the hiss follows the
+    // blocks, so a form that cut them up would sound different.
+    for (const auto& [channels, block] : {std::pair{2u, "512"}, std::pair{1u, "512"}, std::pair{2u, "2048"}})
     {
-        SCOPED_TRACE(channels);
+        SCOPED_TRACE(std::to_string(channels) + " channels, blocks of " + block);
         const std::string in = PathFor("in-" + std::to_string(channels) + ".wav");
         // Samples, not file bytes: a float file's peak chunk carries the time
         // of writing.
@@ -121,7 +124,8 @@ TEST_F(FormatsTest, TheThreeFormsRenderTheSameAudioInStereoAndMono)
         for (const Form& form : kForms)
         {
             const std::string out = PathFor(std::string(form.name) + ".wav");
-            const Outcome outcome = RunWith(form, {"--load-state", PathFor("settings.bin"), "render", in, out});
+            const Outcome outcome =
+                RunWith(form, {"--load-state", PathFor("settings.bin"), "render", in, out, "--block", block});
             ASSERT_EQ(outcome.status, 0) << outcome.err;
             outputs.push_back(ReadAudio(out));
         }
@@ -158,9 +162,9 @@ TEST_F(FormatsTest, EachFormSavesAndReadsTheBareDocument)
 
 namespace {
 
-// The parameter rows of `info`, by id, each cell as the header places it;
-// the flags, which say how a format lists a parameter, are left out. Then the
-// value texts, by parameter name.
+// The parameter rows of `info`, by id, each cell as the header places it,
+// the flags (how a host lists the parameter) last. Then the value texts, by
+// parameter name.
 std::map<std::string, std::vector<std::string>> InfoCells(const std::string& info)
 {
     std::istringstream lines(info);
@@ -181,6 +185,7 @@ std::map<std::string, std::vector<std::string>> InfoCells(const std::string& inf
         std::vector<std::string> row;
         for (size_t c = 0; c + 1 < starts.size(); ++c)
             row.push_back(trimmed(line.substr(starts[c], starts[c + 1] - starts[c])));
+        row.push_back(trimmed(line.substr(starts.back())));
         cells[row[0]] = row;
     }
     while (std::getline(lines, line))
@@ -202,6 +207,10 @@ TEST_F(FormatsTest, InfoShowsTheSameParametersInEveryForm)
     EXPECT_EQ(expected.at("10")[4], "Type I (Normal) .. Type IV (Metal)");
     EXPECT_EQ(expected.at("4")[4], "-30.0 dB .. 30.0 dB");
     EXPECT_EQ(expected.at("12")[7], "3");
+    // The four enumerations are lists; the switches are not.
+    for (const char* id : {"9", "10", "12", "14"})
+        EXPECT_EQ(expected.at(id)[8], "automate list") << id;
+    EXPECT_EQ(expected.at("0")[8], "automate");
     for (const Form& form : {kForms[1], kForms[2]})
     {
         SCOPED_TRACE(form.name);
@@ -236,6 +245,8 @@ TEST_F(FormatsTest, EveryFormTakesTheSameSettings)
         {"Input Gain=+3", 4, 3.0},
         {"Tape Type=+1", 10, 1.0},
         {"Peak Frequency=+2000 Hz", 7, 2000.0},
+        {"Input Gain =3", 4, 3.0},
+        {" Input Gain\t= 3 ", 4, 3.0},
     };
     for (const auto& c : cases)
     {
@@ -380,11 +391,12 @@ TEST(FormatsPlainValues, EveryFormMapsPlainAndNormalisedValuesAlike)
     }
 }
 
-// Below 8 kHz the plug-in refuses the rate, and so every form's render, with
-// the same words and status, leaving no output behind.
+// Below 8 kHz and above 768 kHz the plug-in refuses the rate, and so every
+// form's render, with the same words and status, leaving no output behind.
+// The rate is written out in digits, as the user gave it.
 TEST_F(FormatsTest, EachFormRefusesARateThePluginRefuses)
 {
-    for (const int rate : {1000, 4000, 7999})
+    for (const int rate : {1000, 4000, 7999, 768001, 1000000})
     {
         SCOPED_TRACE(rate);
         const std::string in = PathFor("in-" + std::to_string(rate) + ".wav");

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <unistd.h>
 
 #include "host/StateFile.h"
 #include "tests/host/HostTestFiles.h"
@@ -215,7 +217,6 @@ TEST_F(HostErrorTest, StandardOutputThatCannotBeWrittenFailsTheCommand)
         host + " --version",
         host + " --help",
         host + " info --module " + VELLUMBRA_MODULE_PATH,
-        host + " generate " + PathFor("g.wav") + " --seconds 0.1",
     };
     for (const std::string& command : commands)
     {
@@ -224,6 +225,63 @@ TEST_F(HostErrorTest, StandardOutputThatCannotBeWrittenFailsTheCommand)
         const auto [status, errors] = StatusAndOutput(command + " 2>&1 >/dev/full");
         EXPECT_EQ(status, 1);
         EXPECT_EQ(errors, "vellumbra-host: cannot write to standard output\n");
+    }
+}
+
+// An output name the file system does not take is refused before any work;
+// one it takes is written, however little room its name leaves for the
+// temporary name beside it.
+TEST_F(HostErrorTest, AnOutputNameTooLongIsRefusedBeforeAnyWork)
+{
+    const long longest = pathconf(directory.c_str(), _PC_NAME_MAX);
+    ASSERT_GT(longest, 4);
+    const std::string tooLong = PathFor(std::string(static_cast<size_t>(longest) - 3, 'a') + ".wav");
+    const std::string longestTaken = PathFor(std::string(static_cast<size_t>(longest) - 4, 'b') + ".wav");
+    for (const std::string& command : {std::string("render"), std::string("save-state")})
+    {
+        SCOPED_TRACE(command);
+        std::vector<std::string> arguments = {command};
+        if (command == "render")
+            arguments.push_back(PathFor("stereo.wav"));
+        arguments.push_back(tooLong);
+        const Outcome refused = Run(arguments);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err, "vellumbra-host: cannot write '" + tooLong + "': file name too long\n");
+        arguments.back() = longestTaken;
+        const Outcome taken = Run(arguments);
+        EXPECT_EQ(taken.status, 0) << taken.err;
+        EXPECT_TRUE(std::filesystem::exists(longestTaken));
+    }
+}
+
+// What a command prints is settled before its file moves into place: output
+// lost to a full device fails the command and leaves the earlier file.
+TEST_F(HostErrorTest, StandardOutputThatCannotBeWrittenLeavesTheEarlierFile)
+{
+    const std::string host = VELLUMBRA_HOST_PATH;
+    const std::string module = std::string(" --module ") + VELLUMBRA_MODULE_PATH;
+    const struct
+    {
+        std::string target;
+        std::string command;
+    } cases[] = {
+        {"g.wav", " generate " + PathFor("g.wav") + " --seconds 0.1"},
+        {"r.wav", " render " + PathFor("stereo.wav") + " " + PathFor("r.wav") + module},
+        {"s.json", " save-state " + PathFor("s.json") + module},
+        {"s.state", " save-state " + PathFor("s.state") + module},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        const std::string target = PathFor(c.target);
+        std::ofstream(target) << "earlier";
+        const auto [status, errors] = StatusAndOutput(host + c.command + " 2>&1 >/dev/full");
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(errors, "vellumbra-host: cannot write to standard output; '" + target +
+                              "' was not written, an earlier file of that name is unchanged\n");
+        std::ifstream in(target);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "earlier");
     }
 }
 

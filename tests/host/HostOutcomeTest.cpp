@@ -237,9 +237,10 @@ TEST_F(HostOutcomeTest, CommandLinesAndWhatTheyLeave)
     const std::string zeroWord = std::string(4, '\0');
     const std::vector<Case> cases = {
         // Interrupted while rendering: the earlier output stays, nothing is left behind.
+        // The message takes a line of its own, not the end of the bar's.
         {{"render", "in.wav", "out.wav", "--tail", "3600", "--progress"},
-         128 + SIGINT, {"interrupted; no output file was written or changed"}, "", {}, {"out.wav"}, {}, {}, 0,
-         SIGINT},
+         128 + SIGINT, {" s\nvellumbra-host: interrupted; no output file was written or changed\n"}, "", {},
+         {"out.wav"}, {}, {}, 0, SIGINT},
         {{"render", "in.wav", "out.wav", "--tail", "3600", "--progress"},
          128 + SIGTERM, {"interrupted"}, "", {}, {"out.wav"}, {}, {}, 0, SIGTERM},
         // A write error, here a file-size limit, whatever the encoder.

@@ -35,6 +35,8 @@ TEST(StateCompare, AStateJustReadIsCurrentAlsoWhereItsValuesWereSteppedOrClamped
         {"above the range", R"({"params":[{"name":"Peak Frequency","value":10000.0},)"
                             R"({"name":"Oversampling","value":7.0}]})"},
         {"below the range", R"({"params":[{"name":"Output Gain","value":-99.0}]})"},
+        {"named twice, the later value set", R"({"params":[{"name":"Tape Type","value":1.0},)"
+                                             R"({"name":"Tape Type","value":3.0}]})"},
     };
     for (const Case& c : cases)
     {
