@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "fuzz/FuzzedPlugin.h"
-#include "host/HostError.h"
-#include "host/StateDocumentFault.h"
-#include "host/StateFile.h"
-#include "host/StateFraming.h"
+#include "host/common/HostError.h"
+#include "host/states/StateDocumentFault.h"
+#include "host/states/StateFile.h"
+#include "host/states/StateFraming.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/InputHeaderChecks.h"
+#include "host/audiofiles/InputHeaderChecks.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/MpegFrames.h"
+#include "host/audiofiles/MpegFrames.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "host/OggPages.h"
+#include "host/audiofiles/OggPages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

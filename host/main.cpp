@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "host/RunHost.h"
+#include "host/commands/RunHost.h"
 
 int main(int argc, char** argv)
 {

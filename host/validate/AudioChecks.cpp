@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "host/AudioThread.h"
+#include "host/hosting/AudioThread.h"
 #include "host/allocations/AllocationCounter.h"
 #include "host/validate/ValidationChecks.h"
 

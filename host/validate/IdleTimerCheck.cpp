@@ -6,9 +6,9 @@
 #include <thread>
 #include <vector>
 
-#include "host/AudioThread.h"
-#include "host/HostedEditor.h"
-#include "host/LoopTimer.h"
+#include "host/hosting/AudioThread.h"
+#include "host/hosting/HostedEditor.h"
+#include "host/hosting/LoopTimer.h"
 #include "host/validate/ScriptWatchingWindow.h"
 #include "host/validate/ValidationChecks.h"
 

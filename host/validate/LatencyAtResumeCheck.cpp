@@ -6,7 +6,7 @@
 #include <string_view>
 #include <thread>
 
-#include "host/AudioThread.h"
+#include "host/hosting/AudioThread.h"
 #include "host/validate/ValidationChecks.h"
 #include "host/validate/Vst2Entry.h"
 #include "platform/vst2/AEffectOpcodes.h"

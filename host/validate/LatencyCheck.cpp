@@ -1,6 +1,6 @@
 #include <string>
 
-#include "host/AudioThread.h"
+#include "host/hosting/AudioThread.h"
 #include "host/validate/ValidationChecks.h"
 
 void CheckLatencyReachesHost(ValidationContext& context)

@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "host/AudioThread.h"
-#include "host/HostedEditor.h"
+#include "host/hosting/AudioThread.h"
+#include "host/hosting/HostedEditor.h"
 #include "host/allocations/AllocationCounter.h"
 #include "host/validate/ScriptWatchingWindow.h"
 #include "host/validate/ValidationChecks.h"

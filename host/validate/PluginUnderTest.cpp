@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "host/HostError.h"
+#include "host/common/HostError.h"
 #include "host/allocations/AllocationCounter.h"
 
 double TestSignal(int64_t frame, int channel, double sampleRate)

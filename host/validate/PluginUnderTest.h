@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "host/HostedPlugin.h"
+#include "host/hosting/HostedPlugin.h"
 #include "host/validate/Render.h"
 #include "platform/vst3/ParameterChanges.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "host/HostError.h"
+#include "host/common/HostError.h"
 #include "host/validate/LikeInstances.h"
 #include "host/validate/StateMutations.h"
 #include "host/validate/ValidationChecks.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "host/StateFraming.h"
+#include "host/states/StateFraming.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/AudioThread.h"
+#include "host/hosting/AudioThread.h"
 #include "host/validate/ValidationChecks.h"
 
 namespace {

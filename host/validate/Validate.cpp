@@ -1,6 +1,6 @@
 #include "host/validate/Validate.h"
 
-#include "host/PluginModule.h"
+#include "host/forms/PluginModule.h"
 #include "host/validate/ValidationChecks.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "host/ParameterLookup.h"
+#include "host/hosting/ParameterLookup.h"
 
 namespace {
 

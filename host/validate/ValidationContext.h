@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "host/RunLoop.h"
+#include "host/hosting/RunLoop.h"
 #include "host/validate/PluginUnderTest.h"
 #include "host/validate/ValidationReport.h"
 #include "platform/vst3/IPluginFactory.h"

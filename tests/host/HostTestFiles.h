@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "host/AudioFileReader.h"
-#include "host/AudioFileWriter.h"
-#include "host/RunHost.h"
+#include "host/audiofiles/AudioFileReader.h"
+#include "host/audiofiles/AudioFileWriter.h"
+#include "host/commands/RunHost.h"
 #include "tests/ChannelBlock.h"
 #include "tests/TestFolder.h"
 

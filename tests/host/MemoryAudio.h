@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "host/AudioStream.h"
+#include "host/audiofiles/AudioStream.h"
 
 // Audio held in memory, one vector per channel, for feeding and catching a
 // render in tests.

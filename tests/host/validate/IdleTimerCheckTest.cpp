@@ -5,8 +5,8 @@
 #include <string>
 #include <thread>
 
-#include "host/LoopTimer.h"
-#include "host/PluginModule.h"
+#include "host/hosting/LoopTimer.h"
+#include "host/forms/PluginModule.h"
 #include "host/validate/ValidationChecks.h"
 
 namespace {

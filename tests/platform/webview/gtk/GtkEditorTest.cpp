@@ -13,10 +13,10 @@
 #include <vector>
 #include <webkit2/webkit2.h>
 
-#include "host/HostedEditor.h"
-#include "host/HostedPlugin.h"
-#include "host/PluginModule.h"
-#include "host/RunLoop.h"
+#include "host/hosting/HostedEditor.h"
+#include "host/hosting/HostedPlugin.h"
+#include "host/forms/PluginModule.h"
+#include "host/hosting/RunLoop.h"
 #include "platform/webview/gtk/GtkWebView.h"
 
 namespace {
