@@ -250,6 +250,32 @@ TEST_F(InputFaultsTest, ACutFileWhoseSizeIsLoggedAsAFieldIsCutShort)
     }
 }
 
+// Taggers put ID3v2 tags in front of FLAC files (and of others libsndfile
+// reads past such a tag): what follows the tag decides the format.
+TEST_F(InputFaultsTest, AFileOfAnotherFormatBehindAnId3v2TagIsReadAsThatFormat)
+{
+    // A title frame, then padding; the tag's size (syncsafe) counts both.
+    const std::string body = std::string("TIT2\x00\x00\x00\x06\x00\x00\x00title", 16) + std::string(64, '\0');
+    const std::string tag = std::string("ID3\x03\x00\x00\x00\x00", 8) + static_cast<char>(body.size() >> 7) +
+                            static_cast<char>(body.size() & 0x7F) + body;
+    const struct
+    {
+        const char* name;
+        int format;
+    } cases[] = {
+        {"tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"tagged.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAudio(PathFor(c.name), kRate, c.format, {Noise(kFrames)});
+        WriteBytes(PathFor(c.name), tag + FileBytes(PathFor(c.name)));
+        EXPECT_EQ(ErrorReading(PathFor(c.name)), "");
+        EXPECT_EQ(AudioFileReader(PathFor(c.name)).Format() & SF_FORMAT_TYPEMASK, c.format & SF_FORMAT_TYPEMASK);
+    }
+}
+
 TEST_F(InputFaultsTest, ALoopIsReadAsItsAudioArrivesNotAsItsHeaderClaims)
 {
     // FLAC's total-samples field (36 bits, ending its STREAMINFO's 18th
