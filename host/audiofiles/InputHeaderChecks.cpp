@@ -1,8 +1,10 @@
 #include "host/audiofiles/InputHeaderChecks.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "host/audiofiles/DurationText.h"
 #include "host/audiofiles/OggPages.h"
@@ -13,6 +15,23 @@ namespace {
 constexpr long long kUnknownLength = 0xFFFFFFFFLL;
 // A CAF's data chunk starts with a 32-bit edit count.
 constexpr long long kCafEditCountBytes = 4;
+
+// The sizes libsndfile logs indented, as a header's fields, rather than by
+// their chunk's id: an AU file's data, an AIFF's SSND and an 8SVX's BODY
+// chunk, an RF64's RIFF.
+constexpr std::string_view kIndentedSizes[] = {"Data Size", "SSND", "BODY", "Riff size"};
+
+// Whether a log line's field, the text before its " : ", is a size.
+bool IsSizeField(std::string_view field)
+{
+    if (field.empty() || !std::isspace(static_cast<unsigned char>(field.front())))
+        return true;
+    const size_t first = field.find_first_not_of(' ');
+    const size_t last = field.find_last_not_of(' ');
+    if (first == std::string_view::npos)
+        return false;
+    return std::ranges::find(kIndentedSizes, field.substr(first, last - first + 1)) != std::end(kIndentedSizes);
+}
 
 constexpr const char* kCut = "; it was probably not completely written or copied";
 
@@ -58,11 +77,12 @@ bool HeaderAnnouncesMore(const std::string& log)
         {
             return true;
         }
-        // Sizes are logged by their chunk's id, unindented; the indented
-        // lines are the header's fields, such as a byte rate.
+        // Sizes are logged by their chunk's id, unindented, and as a few
+        // named fields; the other indented lines are the header's other
+        // fields, such as a byte rate.
         long long announced = 0, there = 0;
         const size_t colon = line.find(" : ");
-        if (colon != std::string::npos && !line.empty() && !std::isspace(static_cast<unsigned char>(line[0])) &&
+        if (colon != std::string::npos && IsSizeField(std::string_view(line).substr(0, colon)) &&
             std::sscanf(line.c_str() + colon, " : %lld (should be %lld)", &announced, &there) == 2 &&
             announced > there && announced != kUnknownLength)
         {

@@ -14,7 +14,9 @@ std::string LibsndfileLog(SNDFILE* file);
 
 // Whether the log shows the header announcing more data than the file holds:
 // a chunk's line "<chunk> : <announced> (should be <there>)" with more
-// announced than there (a field's line, indented, gives no size), or a frame count that the header gives and the data do not match.
+// announced than there (of the indented lines, the header's fields, only the
+// few that are sizes), or a frame count that the header gives and the data
+// do not match.
 // A streamed file announces the largest size instead, meaning "unknown".
 bool HeaderAnnouncesMore(const std::string& log);
 

@@ -15,6 +15,19 @@ namespace {
 
 // Frames per decoder call: bounds the decoding buffer.
 constexpr int64_t kChunkFrames = 4096;
+constexpr size_t kId3HeaderBytes = 10;
+
+// Whether the bytes at `at` start a file of a format libsndfile reads past
+// a leading ID3v2 tag.
+bool OtherFormatAt(std::istream& in, size_t at)
+{
+    constexpr std::string_view kMagics[] = {"fLaC", "RIFF", "RIFX", "RF64", "FORM", "OggS", "caff", ".snd"};
+    char magic[4] = {};
+    in.clear();
+    if (!in.seekg(static_cast<std::streamoff>(at)) || !in.read(magic, sizeof magic))
+        return false;
+    return std::ranges::find(kMagics, std::string_view(magic, sizeof magic)) != std::end(kMagics);
+}
 
 int LayerFormat(int layer)
 {
@@ -45,12 +58,14 @@ void AllowFloatOutput(mpg123_handle* handle)
 bool Mp3FileReader::Recognises(const std::string& path)
 {
     // A file that starts with an ID3v2 tag is MPEG audio, whatever the tag
-    // says of its size: libsndfile would hand a broken one to a libmpg123
-    // that speaks on standard error.
+    // says of its size (libsndfile would hand a broken one to a libmpg123
+    // that speaks on standard error), unless another format libsndfile reads
+    // follows the tag: taggers put ID3v2 tags in front of FLAC files too.
     std::ifstream in(path, std::ios::binary);
-    char start[3] = {};
-    if (in.read(start, sizeof start) && std::string_view(start, sizeof start) == "ID3")
-        return true;
+    unsigned char start[kId3HeaderBytes] = {};
+    in.read(reinterpret_cast<char*>(start), sizeof start);
+    if (std::string_view(reinterpret_cast<const char*>(start), 3) == "ID3")
+        return in.gcount() < static_cast<std::streamsize>(sizeof start) || !OtherFormatAt(in, Id3TagBytes(start));
     return FirstMpegFrame(in).has_value();
 }
 

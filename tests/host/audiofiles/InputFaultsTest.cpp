@@ -215,6 +215,67 @@ TEST_F(InputFaultsTest, AWavWhoseByteRateIsOffIsReadWhole)
     EXPECT_EQ(AudioFileReader(PathFor("byte-rate.wav")).Frames(), kFrames);
 }
 
+// libsndfile logs some containers' sizes as indented header fields (an AU
+// file's data size, an 8SVX file's BODY chunk): a cut file is still cut.
+TEST_F(InputFaultsTest, ACutFileWhoseSizeIsLoggedAsAFieldIsCutShort)
+{
+    const struct
+    {
+        const char* name;
+        int format;
+        // Whether the container's own length (the IFF's FORM) is set to the
+        // bytes that are there, so that only the audio's size claims more.
+        bool containerFits;
+    } cases[] = {
+        {"cut.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, false},
+        {"cut.iff", SF_FORMAT_SVX | SF_FORMAT_PCM_16, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAudio(PathFor(c.name), kRate, c.format, {Noise(kFrames)});
+        std::string bytes = FileBytes(PathFor(c.name));
+        bytes.resize(bytes.size() * 6 / 10);
+        if (c.containerFits)
+        {
+            // FORM's size, big-endian, counts the bytes behind it.
+            const auto size = static_cast<uint32_t>(bytes.size() - 8);
+            for (int i = 0; i < 4; ++i)
+                bytes[4 + static_cast<size_t>(i)] = static_cast<char>((size >> (8 * (3 - i))) & 0xFF);
+        }
+        WriteBytes(PathFor(c.name), bytes);
+        const std::string error = ErrorReading(PathFor(c.name));
+        EXPECT_NE(error.find("is cut short: its header announces more audio than the file holds"), std::string::npos)
+            << error;
+    }
+}
+
+// Taggers put ID3v2 tags in front of FLAC files (and of others libsndfile
+// reads past such a tag): what follows the tag decides the format.
+TEST_F(InputFaultsTest, AFileOfAnotherFormatBehindAnId3v2TagIsReadAsThatFormat)
+{
+    // A title frame, then padding; the tag's size (syncsafe) counts both.
+    const std::string body = std::string("TIT2\x00\x00\x00\x06\x00\x00\x00title", 16) + std::string(64, '\0');
+    const std::string tag = std::string("ID3\x03\x00\x00\x00\x00", 8) + static_cast<char>(body.size() >> 7) +
+                            static_cast<char>(body.size() & 0x7F) + body;
+    const struct
+    {
+        const char* name;
+        int format;
+    } cases[] = {
+        {"tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+        {"tagged.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAudio(PathFor(c.name), kRate, c.format, {Noise(kFrames)});
+        WriteBytes(PathFor(c.name), tag + FileBytes(PathFor(c.name)));
+        EXPECT_EQ(ErrorReading(PathFor(c.name)), "");
+        EXPECT_EQ(AudioFileReader(PathFor(c.name)).Format() & SF_FORMAT_TYPEMASK, c.format & SF_FORMAT_TYPEMASK);
+    }
+}
+
 TEST_F(InputFaultsTest, ALoopIsReadAsItsAudioArrivesNotAsItsHeaderClaims)
 {
     // FLAC's total-samples field (36 bits, ending its STREAMINFO's 18th
