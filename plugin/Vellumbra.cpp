@@ -151,7 +151,7 @@ void Vellumbra::ProcessBlock(double** inputs, double** outputs, int nFrames)
     if (!channelCountHandedOut || connected != channelCount.load())
         HandOutChannelCount(connected);
 
-    FollowHostBlockSize();
+    GrowForHostBlockSize();
 
     const int channels = channelCount.load();
     const double gain = inputGain.load();
@@ -226,6 +226,15 @@ void Vellumbra::FollowHostBlockSize()
         return;
     blockSize.store(hostBlockSize);
     oversampler.PrepareBuffers(hostBlockSize);
+}
+
+void Vellumbra::GrowForHostBlockSize()
+{
+    const int hostBlockSize = GetBlockSize();
+    if (hostBlockSize <= blockSize.load())
+        return;
+    blockSize.store(hostBlockSize);
+    oversampler.GrowBuffers(hostBlockSize);
 }
 
 void Vellumbra::HandOutChannelCount(int count)

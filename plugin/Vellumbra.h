@@ -99,6 +99,10 @@ private:
     // Prepares the oversampler's buffers (clearing its states) when the
     // host's maximum block size differs from the one they were made for.
     void FollowHostBlockSize();
+    // Audio thread: a host that announces no block size may send a longer
+    // block mid-stream; the buffers grow for it and every filter keeps its
+    // history.
+    void GrowForHostBlockSize();
     void ApplyGainCompensation();
     void ApplyHighShelfGain(double gainDb);
     void ApplyLowShelfGain(double gainDb);

@@ -62,7 +62,7 @@ void PolyphaseOversampler::SetFactor(OversamplingFactor newFactor)
     PrepareBuffers(kDefaultBlockSize);
 }
 
-void PolyphaseOversampler::PrepareBuffers(int blockSize)
+void PolyphaseOversampler::SizeBuffers(int blockSize)
 {
     preparedFrames = blockProcessing ? std::max(blockSize, 1) : 1;
     for (int level = 0; level < maxFactor; ++level)
@@ -79,7 +79,18 @@ void PolyphaseOversampler::PrepareBuffers(int blockSize)
     }
     silentInput.assign(static_cast<std::size_t>(preparedFrames), 0.0);
     discardedOutput.assign(static_cast<std::size_t>(preparedFrames), 0.0);
+}
+
+void PolyphaseOversampler::PrepareBuffers(int blockSize)
+{
+    SizeBuffers(blockSize);
     ClearStates();
+}
+
+void PolyphaseOversampler::GrowBuffers(int blockSize)
+{
+    if (blockProcessing && blockSize > preparedFrames)
+        SizeBuffers(blockSize);
 }
 
 void PolyphaseOversampler::ClearStates()

@@ -45,6 +45,9 @@ public:
     void SetFactor(OversamplingFactor newFactor);
     // Sizes the buffers for blockSize frames and restarts the filters from silence.
     void PrepareBuffers(int blockSize);
+    // Sizes the buffers for blocks of up to blockSize frames where they are
+    // shorter, keeping the filters' history: a longer block mid-stream.
+    void GrowBuffers(int blockSize);
     // Restarts the filters from silence, buffers as they are.
     void ClearStates();
 
@@ -79,6 +82,8 @@ public:
 
 private:
     static constexpr int kStageLevels = 4;
+
+    void SizeBuffers(int blockSize);
 
     struct UpStages
     {

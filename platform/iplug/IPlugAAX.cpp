@@ -246,10 +246,11 @@ void IPlugAAX::RenderAudio(const float* const* inputs, float* const* outputs, in
 {
     if (outputs == nullptr || nFrames <= 0 || nChannels <= 0)
         return;
-    // A buffer larger than any before is prepared for first, so the plug-in
-    // takes the host's block whole, as in the other forms.
-    if (nFrames > core.MaxSliceFrames() && core.IsSetUp())
-        core.SetUpProcessing(plugin->GetSampleRate(), MaxChannels(), nFrames);
+    // AAX announces no block size: a buffer larger than any before grows the
+    // slices, so the plug-in takes the host's block whole, as in the other
+    // forms, and goes on where the last block ended.
+    if (core.IsSetUp())
+        core.GrowSlices(nFrames);
     core.Render(inputs, nChannels, outputs, nChannels, nFrames, nChannels, WrapperCore::OutputMode::kReplace);
 }
 

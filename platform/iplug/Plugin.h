@@ -35,6 +35,15 @@ public:
     // sample rate and longest block, then the reset hook runs. A rate the
     // plug-in cannot serve changes nothing and answers false.
     bool PrepareProcessing(double sampleRate, int maxBlockSize);
+    // Audio thread, between blocks: a host that announces no block size
+    // sends a longer one than it prepared for. Unlike a set-up, nothing is
+    // reset: the next block grows what it needs and goes on where the last
+    // one ended.
+    void TakeLongerBlocks(int maxBlockSize)
+    {
+        if (maxBlockSize > GetBlockSize())
+            SetBlockSize(maxBlockSize);
+    }
     // The host rates the plug-in serves; by default any finite positive one.
     virtual bool SupportsSampleRate(double sampleRate) const;
     // Whether the host has set up processing at least once; before that no

@@ -119,6 +119,14 @@ bool WrapperCore::SetUpProcessing(double sampleRate, int channels, int maxSliceF
     return taken;
 }
 
+void WrapperCore::GrowSlices(int frames)
+{
+    if (frames <= maxSlice)
+        return;
+    PrepareScratch(static_cast<int>(scratch.Channels()), frames);
+    plugin->TakeLongerBlocks(frames);
+}
+
 void WrapperCore::PrepareScratch(int channels, int maxSliceFrames)
 {
     scratch.SetChannels(static_cast<size_t>(std::max(1, channels)));

@@ -86,6 +86,10 @@ public:
     // Whether the last set-up was taken and leaves room for a frame.
     bool IsSetUp() const { return setUp.load(); }
     int MaxSliceFrames() const { return maxSlice; }
+    // Audio thread, set up: the host's block outgrew the slices. The slices
+    // grow to it (allocating once, at that change) and the plug-in takes it
+    // whole, keeping what it holds, where a set-up would reset it.
+    void GrowSlices(int frames);
 
     // Audio thread: renders `frames` of the host's buffers through the
     // plug-in in slices of at most MaxSliceFrames, with `connected` output

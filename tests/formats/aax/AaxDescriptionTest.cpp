@@ -399,6 +399,48 @@ TEST_F(AaxInstanceTest, LongBlocksRenderWithoutHeapCallsOnceTheirLengthWasSeen)
     }
 }
 
+// A block longer than any before, coming mid-stream, is processed as the
+// blocks before it: the filters keep their history, so a decaying tail goes
+// on through it as it does through blocks of the length prepared for.
+TEST_F(AaxInstanceTest, ALongerBlockMidStreamKeepsTheTailOfTheBlocksBefore)
+{
+    constexpr int32_t kMixerHiss = 2;
+    constexpr int32_t kTapeHiss = 3;
+    constexpr int32_t kGainCompensation = 13;
+    auto create = reinterpret_cast<aax::AAX_CreateEffectParametersProc>(collection.procs.at(0));
+    // The same impulse, then silence in blocks of the given lengths.
+    auto tail = [&](std::initializer_list<int> silentBlocks) {
+        std::unique_ptr<aax::AAX_IEffectParameters> made(create());
+        TestController host;
+        host.parameters = made.get();
+        EXPECT_EQ(made->Initialize(&host), aax::AAX_SUCCESS);
+        for (const int32_t index : {kMixerHiss, kTapeHiss, kGainCompensation})
+            made->SetParameterNormalizedValue(index, 0.0);
+        std::vector<float> in(512, 0.0f), out(512, 0.0f);
+        in[500] = 0.5f;
+        const float* inputs[] = {in.data()};
+        float* outputs[] = {out.data()};
+        made->RenderAudio(inputs, outputs, 1, 512);
+        std::vector<float> heard;
+        for (const int frames : silentBlocks)
+        {
+            std::vector<float> silence(static_cast<size_t>(frames), 0.0f), sound(static_cast<size_t>(frames), 0.0f);
+            const float* silentInputs[] = {silence.data()};
+            float* soundOutputs[] = {sound.data()};
+            made->RenderAudio(silentInputs, soundOutputs, 1, frames);
+            heard.insert(heard.end(), sound.begin(), sound.end());
+        }
+        made->Uninitialize();
+        return heard;
+    };
+    const std::vector<float> prepared = tail({512, 512, 512, 512});
+    const std::vector<float> longer = tail({2048});
+    ASSERT_EQ(prepared.size(), longer.size());
+    ASSERT_GT(std::abs(prepared[0]), 1e-4f);
+    for (size_t k = 0; k < prepared.size(); ++k)
+        ASSERT_NEAR(longer[k], prepared[k], 2e-3f) << k;
+}
+
 // After a set-up the plug-in refused nothing renders, and the outputs are
 // silent, until it takes another.
 TEST_F(AaxInstanceTest, NothingRendersAfterARefusedSetUpUntilATakenOne)
