@@ -68,12 +68,13 @@ std::string StateDocumentFault(const std::vector<uint8_t>& state, const std::vec
     {
         return DocumentFault(ParseStateDocument(*text), parameterNames);
     }
-    catch (const Json::parse_error& error)
-    {
-        return "its document is not valid JSON: " + JsonErrorText(error);
-    }
     catch (const StateNestingError& error)
     {
         return std::string("its document ") + error.what();
+    }
+    // A syntax error, or a number no double holds.
+    catch (const Json::exception& error)
+    {
+        return "its document is not valid JSON: " + JsonErrorText(error);
     }
 }

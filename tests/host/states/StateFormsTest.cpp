@@ -114,6 +114,32 @@ TEST_F(StateFormsTest, ADeeplyNestedStateIsRefusedInEveryFraming)
     }
 }
 
+// A number beyond any double is no valid JSON number for a reader that
+// keeps doubles: refused, in whichever framing it comes, as a bare document
+// holding it is.
+TEST_F(StateFormsTest, ANumberNoDoubleHoldsIsRefusedInEveryFraming)
+{
+    const std::string huge = R"({"params":[{"name":"Input Gain","value":3.1e308071}],"version":"1.0.1"})";
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"huge.state", Vst3(huge)},
+        {"huge.fxp", Vst2Program(huge)},
+        {"huge.aax", Bare(huge)},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = Write(c.name, c.bytes);
+        ExpectOneAnswer(path, 1,
+                        "'" + path +
+                            "' is not a state of Vellumbra: its document is not valid JSON: number overflow parsing "
+                            "'3.1e308071'");
+    }
+}
+
 TEST_F(StateFormsTest, AParameterNamedTwiceTakesItsLaterValueInEveryForm)
 {
     std::ofstream(PathFor("twice.json")) << kTwice;
