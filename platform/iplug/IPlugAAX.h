@@ -63,8 +63,10 @@ private:
     int MaxChannels() const { return std::max(plugin->MaxNInputChannels(), plugin->MaxNOutputChannels()); }
     aax::AAX_CTypeID ChunkId() const { return static_cast<aax::AAX_CTypeID>(plugin->GetConfig().uniqueId); }
     // AAX announces no block size: initialisation prepares for this many
-    // frames, and a larger buffer, when one comes, for its size.
-    static constexpr int kInitialBlockFrames = 1024;
+    // frames, more than hosts render at once, so the audio thread allocates
+    // nothing for any usual buffer; a larger one, when it comes, grows the
+    // slices once.
+    static constexpr int kInitialBlockFrames = 8192;
 
     // IHostNotifier, on the main thread.
     void ParamChangedByPlugin(int paramIdx, double normalized) override;

@@ -381,7 +381,7 @@ TEST_F(AaxInstanceTest, LongBlocksRenderWithoutHeapCallsOnceTheirLengthWasSeen)
 {
     if (!CountedAllocations::Available())
         GTEST_SKIP() << "allocations are not counted in sanitizer builds";
-    for (int frames : {256, 3000, 8192})
+    for (int frames : {256, 3000, 8192, 20000})
     {
         std::vector<float> left(frames, 0.25f), right(frames, -0.25f), outLeft(frames, 9.0f), outRight(frames, 9.0f);
         const float* inputs[] = {left.data(), right.data()};
@@ -433,8 +433,8 @@ TEST_F(AaxInstanceTest, ALongerBlockMidStreamKeepsTheTailOfTheBlocksBefore)
         made->Uninitialize();
         return heard;
     };
-    const std::vector<float> prepared = tail({512, 512, 512, 512});
-    const std::vector<float> longer = tail({2048});
+    const std::vector<float> prepared = tail({4096, 4096, 4096, 4096});
+    const std::vector<float> longer = tail({16384});
     ASSERT_EQ(prepared.size(), longer.size());
     ASSERT_GT(std::abs(prepared[0]), 1e-4f);
     for (size_t k = 0; k < prepared.size(); ++k)
