@@ -36,7 +36,8 @@ sf_count_t Seek(sf_count_t offset, int whence, void* user)
 {
     MemoryFile& file = FileOf(user);
     const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.position : file.size;
-    file.position = std::clamp<sf_count_t>(base + offset, 0, file.size);
+    // The reader may ask for any offset: kept within the file without overflow.
+    file.position = offset > file.size - base ? file.size : offset < -base ? 0 : base + offset;
     return file.position;
 }
 
